@@ -1,0 +1,13 @@
+#pragma once
+// Creates a ready-to-use data folder for a new household.
+#include <QDate>
+#include <QString>
+
+namespace DataFolder {
+QString defaultPath();
+// Table files already present in the folder (a folder holding any is never overwritten).
+QStringList existingTableFiles(const QString &folder);
+// Creates the folder if needed, the sixteen tables with their indexes and the first rows.
+// Throws EngineError and leaves no table file behind on failure.
+void create(const QString &folder, const QDate &today = QDate::currentDate());
+}

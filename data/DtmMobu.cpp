@@ -1,0 +1,263 @@
+#include "DtmMobu.h"
+#include "DataFolder.h"
+#include "Tables.h"
+#include "engine/Dates.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString g_defaultFolder;
+}
+
+TDtmMobu::TDtmMobu(UserMessages &messages)
+    : QueryFilteredKouzaListGenkin0(DatabaseMobu), QueryFilteredKouzaListGenkin(DatabaseMobu),
+      QueryFilteredKouzaListBank0(DatabaseMobu), QueryFilteredKouzaListBank(DatabaseMobu),
+      QueryFilteredKouzaListBank1(DatabaseMobu), QueryFilteredKouzaListCredit0(DatabaseMobu),
+      QueryFilteredKouzaListCredit(DatabaseMobu), QueryFilteredKouzameiList(DatabaseMobu), QueryKouzaList(DatabaseMobu),
+      QueryZandaka(DatabaseMobu), QueryPasswordChange(DatabaseMobu), QueryMakeTable(DatabaseMobu), m_messages(messages)
+{
+    DatabaseMobu.registerTables(Tables::all());
+    DatabaseMobu.setPasswordPrompt([this](const QString &table) { return m_messages.password(table); });
+
+    TableKouzaList = make(QStringLiteral("KouzaList"));
+    TableHimokuList = make(QStringLiteral("HimokuList"));
+    TableUtiwakeShosai = make(QStringLiteral("UtiwakeShousai"));
+    TableUtiwakeShosai->setIndexName(QStringLiteral("HyoujiJunNdx"));
+    TableUtiwakeShosai->setMaster(TableHimokuList, {QStringLiteral("HimokuCode")}, {QStringLiteral("HimokuCode")});
+    TableUtiwakeDetail = make(QStringLiteral("UtiwakeShousai"));
+    TableUtiwakeDetail->setIndexName(QStringLiteral("HyoujiJunNdx"));
+    TableFilteredHimokuList = make(QStringLiteral("HimokuList"));
+    TableFilteredHimokuList->setIndexFields({QStringLiteral("HimokuCode")});
+    TableFilteredHimokuList->setFilterSql(QStringLiteral("HimokuZokusei = '支出－'"));
+    TableOmiseList = make(QStringLiteral("OmiseList"));
+    TableOmiseListSelect = make(QStringLiteral("OmiseListSelect"));
+    TableShokiSettei = make(QStringLiteral("ShokiSettei"));
+    TableNendoList = make(QStringLiteral("NendoList"));
+    TableZandakaList = make(QStringLiteral("ZandakaList"));
+    TableFilteredZandakaList = make(QStringLiteral("ZandakaList"));
+    TableDataGenkin = make(QStringLiteral("NyuuryokuData"));
+    TableNyuuryokuData = make(QStringLiteral("NyuuryokuData"));
+    TableDataBank = make(QStringLiteral("NyuuryokuDataBank"));
+    TableNyuuryokuDataBank = make(QStringLiteral("NyuuryokuDataBank"));
+    TableDataBankCheck = make(QStringLiteral("NyuuryokuDataBank"));
+    TableDataCreditEdit = make(QStringLiteral("NyuuryokuData"));
+    TableDataLoan = make(QStringLiteral("NyuuryokuData"));
+    TableSiharaiYoteihyou = make(QStringLiteral("SiharaiYoteihyou"));
+    TableSiharaiYoteihyou0 = make(QStringLiteral("SiharaiYoteihyou"));
+    TableSiharaiYoteiCheck = make(QStringLiteral("SiharaiYoteihyou"));
+    TableSiharaiYoteiLoanCheck = make(QStringLiteral("SiharaiYoteihyou"));
+    TableCreditMaster = make(QStringLiteral("CreditMaster"));
+    TableCreditMasterEdit = make(QStringLiteral("CreditMaster"));
+    TableCreditMasterEdit->setIndexName(QStringLiteral("HizukeJun"));
+    TableCreditMasterCheck = make(QStringLiteral("CreditMaster"));
+    TableLoanMasterEdit = make(QStringLiteral("CreditMaster"));
+    TableCreditShousai = make(QStringLiteral("CreditShousai"));
+    TableCreditShousaiEdit = make(QStringLiteral("CreditShousai"));
+    TableCreditShousaiEdit->setIndexFields({QStringLiteral("CreditMasterCounter")});
+    TableCreditShousaiEdit->setMaster(TableCreditMasterEdit, {QStringLiteral("AutoCounter")}, {QStringLiteral("CreditMasterCounter")});
+    TableLoanShousaiEdit = make(QStringLiteral("CreditShousai"));
+    TableLoanShousaiEdit->setIndexFields({QStringLiteral("CreditMasterCounter")});
+    TableLoanShousaiEdit->setMaster(TableLoanMasterEdit, {QStringLiteral("AutoCounter")}, {QStringLiteral("CreditMasterCounter")});
+    TableCreditShousaiCheck = make(QStringLiteral("CreditShousai"));
+    TableLoanSiharaiItiran = make(QStringLiteral("LoanSiharaiItiran"));
+    // Sub-items offered in the ledgers follow the category of the cash row by default.
+    TableUtiwakeDetail->setMaster(TableDataGenkin, {QStringLiteral("HimokuCode")}, {QStringLiteral("HimokuCode")});
+}
+
+TDtmMobu::~TDtmMobu()
+{
+    m_memoryCursor.reset();
+    m_cursors.clear();
+}
+
+Cursor *TDtmMobu::make(const QString &table)
+{
+    m_cursors.push_back(std::make_unique<Cursor>(DatabaseMobu, table));
+    return m_cursors.back().get();
+}
+
+void TDtmMobu::setDefaultDataFolder(const QString &folder) { g_defaultFolder = folder; }
+
+QString TDtmMobu::defaultDataFolder() { return g_defaultFolder.isEmpty() ? DataFolder::defaultPath() : g_defaultFolder; }
+
+QString TDtmMobu::getMyDocumentsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).left(256);
+}
+
+QStringList TDtmMobu::makeDayNameList()
+{
+    QStringList list;
+    static const char16_t fullWidth[] = u"１２３４５６７８９";
+    for (int d = 1; d <= 28; ++d)
+        list << (d <= 9 ? QString(QChar(fullWidth[d - 1])) + QStringLiteral("日") : QStringLiteral("%1日").arg(d));
+    return list;
+}
+
+void TDtmMobu::openCursorsOfStep(const std::vector<Cursor *> &cursors)
+{
+    for (Cursor *c : cursors)
+        c->open();
+}
+
+void TDtmMobu::setupAccountQuery(Query &q, int from, int to, bool withSiharaibi)
+{
+    q.setSql(QStringLiteral("SELECT KouzaCode, Kouzamei%1 FROM KouzaList WHERE KouzaCode BETWEEN %2 AND %3 ORDER BY KouzaCode")
+                 .arg(withSiharaibi ? QStringLiteral(", Siharaibi") : QString())
+                 .arg(from)
+                 .arg(to));
+    q.open();
+}
+
+TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
+{
+    m_terminate = false;
+    // 1. Disconnect.
+    for (Cursor *c : listCursors())
+        c->close();
+    closeAll();
+
+    // 2. The data folder: the first argument when it names an existing folder.
+    const QString arg = arguments.value(1);
+    m_dataFolder = (!arg.isEmpty() && QFileInfo(arg).isDir()) ? arg : defaultDataFolder();
+
+    // 3. The private folder for temporary files (one level; the documents folder is not made).
+    const QString docs = getMyDocumentsPath();
+    m_privateFolder = QDir(docs).filePath(QStringLiteral("Temp"));
+    if (!QFileInfo(m_privateFolder).isDir() && QFileInfo(docs).isDir())
+        QDir(docs).mkdir(QStringLiteral("Temp"));
+
+    // 4. Connect; a failure is shown and start-up goes on to the access test.
+    try {
+        DatabaseMobu.open(m_dataFolder);
+    } catch (const EngineError &e) {
+        m_messages.plain(e.message());
+        m_terminate = true;
+    }
+
+    // 5. The data must be reachable, or the program ends here.
+    try {
+        DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));
+        DatabaseMobu.attach(QStringLiteral("NyuuryokuData"));
+    } catch (const std::exception &) {
+        m_messages.warning(QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。"));
+        m_terminate = true;
+        return StartResult::Terminate;
+    }
+    if (m_terminate)
+        return StartResult::Terminate;
+
+    try {
+        // 6.
+        openCursorsOfStep({TableKouzaList, TableZandakaList, TableFilteredZandakaList, TableNendoList});
+        // 7. Initial fiscal year: the lowest one, or 2000 without any.
+        if (TableNendoList->isEmpty()) {
+            CurNendo = 2000;
+        } else {
+            TableNendoList->first();
+            CurNendo = int(TableNendoList->asInt(QStringLiteral("KaikeiNendo")));
+        }
+        // 8.
+        openCursorsOfStep({TableHimokuList, TableUtiwakeShosai, TableUtiwakeDetail, TableOmiseList, TableFilteredHimokuList,
+                           TableShokiSettei, TableDataGenkin});
+        // 9.
+        LastCounter = DatabaseMobu.lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter"));
+        // 10. The in-memory copy of NyuuryokuData, made once per process.
+        if (DatabaseMobu.createMemoryTable(Tables::memoryNyuuryokuData()))
+            ++m_memoryCreations;
+        if (!TableDataMemory) {
+            m_memoryCursor = std::make_unique<Cursor>(DatabaseMobu, QStringLiteral("NyuuryokuData"));
+            TableDataMemory = m_memoryCursor.get();
+        }
+        // 11.
+        openCursorsOfStep({TableDataMemory, TableOmiseListSelect, TableDataBank, TableSiharaiYoteihyou, TableSiharaiYoteihyou0,
+                           TableCreditMaster, TableCreditShousai, TableDataCreditEdit, TableCreditMasterEdit,
+                           TableCreditShousaiEdit, TableSiharaiYoteiCheck, TableDataBankCheck, TableCreditMasterCheck,
+                           TableCreditShousaiCheck, TableLoanSiharaiItiran, TableSiharaiYoteiLoanCheck, TableLoanMasterEdit,
+                           TableLoanShousaiEdit, TableDataLoan, TableNyuuryokuData, TableNyuuryokuDataBank});
+        // 12.
+        QueryZandaka.setSql(QStringLiteral("SELECT SUM(Shuunyuu) AS ShuunyuuTotal, SUM(Sishutu) AS SishutuTotal FROM NyuuryokuData "
+                                           "WHERE KouzaCode = :pKouzaCode AND Hizuke BETWEEN :pNendoKaisibi AND :pNendoSyuuryoubi"));
+        // 13. The lowest account code.
+        TableKouzaList->first();
+        CurKouzaCode = TableKouzaList->isEmpty() ? 0 : int(TableKouzaList->asInt(QStringLiteral("KouzaCode")));
+        CurKouzaCodeCredit = CurKouzaCodeCreditEdit = CurKouzaCode;
+        // 14.
+        IsNewGenkin = false;
+        InputTenmei.clear();
+        // 15.
+        setupAccountQuery(QueryFilteredKouzaListGenkin0, 1000, 2999, false);
+        setupAccountQuery(QueryFilteredKouzaListGenkin, 1000, 2999, false);
+        setupAccountQuery(QueryFilteredKouzaListBank0, 3000, 3999, false);
+        setupAccountQuery(QueryFilteredKouzaListBank, 3000, 3999, false);
+        setupAccountQuery(QueryFilteredKouzaListBank1, 3000, 3999, false);
+        setupAccountQuery(QueryFilteredKouzaListCredit0, 4000, 4999, true);
+        setupAccountQuery(QueryFilteredKouzaListCredit, 4000, 4999, true);
+        setupAccountQuery(QueryFilteredKouzameiList, 5000, 5999, false);
+        // 16. Clear the add marks of the expenditure categories, in one transaction.
+        {
+            Cursor *c = TableFilteredHimokuList;
+            Transaction tx(DatabaseMobu, {QStringLiteral("HimokuList")});
+            c->disableControls();
+            try {
+                for (c->first(); !c->eof(); c->next())
+                    if (c->asBool(QStringLiteral("IsAppend"))) {
+                        c->setBool(QStringLiteral("IsAppend"), false);
+                        c->post();
+                    }
+                tx.commit();
+            } catch (...) {
+                c->enableControls();
+                throw;
+            }
+            c->first();
+            c->enableControls();
+            if (TableHimokuList->isOpen())
+                TableHimokuList->refresh();
+        }
+        // 17.
+        TableShokiSettei->first();
+        if (!TableShokiSettei->isEmpty())
+            CurSimegetu = int(TableShokiSettei->asInt(QStringLiteral("Simegetu")));
+        // 18.
+        DayNameList = makeDayNameList();
+    } catch (const EngineError &e) {
+        m_messages.error(e.message());
+        return StartResult::Incomplete;
+    }
+    return StartResult::Ok;
+}
+
+std::vector<Cursor *> TDtmMobu::listCursors() const
+{
+    std::vector<Cursor *> out;
+    for (const auto &c : m_cursors)
+        out.push_back(c.get());
+    if (TableDataMemory)
+        out.push_back(TableDataMemory);
+    return out;
+}
+
+void TDtmMobu::closeAll()
+{
+    for (Cursor *c : listCursors())
+        c->close();
+    for (Query *q : {&QueryFilteredKouzaListGenkin0, &QueryFilteredKouzaListGenkin, &QueryFilteredKouzaListBank0,
+                     &QueryFilteredKouzaListBank, &QueryFilteredKouzaListBank1, &QueryFilteredKouzaListCredit0,
+                     &QueryFilteredKouzaListCredit, &QueryFilteredKouzameiList})
+        q->close();
+    if (DatabaseMobu.isOpen())
+        DatabaseMobu.detachAll();
+}
+
+void TDtmMobu::openAll()
+{
+    for (Cursor *c : listCursors())
+        c->open();
+    for (Query *q : {&QueryFilteredKouzaListGenkin0, &QueryFilteredKouzaListGenkin, &QueryFilteredKouzaListBank0,
+                     &QueryFilteredKouzaListBank, &QueryFilteredKouzaListBank1, &QueryFilteredKouzaListCredit0,
+                     &QueryFilteredKouzaListCredit, &QueryFilteredKouzameiList})
+        if (!q->sql().isEmpty())
+            q->open();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The main data module: the connection to the data folder, the shared cursors and queries,
+// and the selection values the pages share.
+#include "UserMessages.h"
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/Query.h"
+#include <QDate>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TDtmMobu {
+public:
+    enum class StartResult { Ok, Terminate, Incomplete };
+
+    explicit TDtmMobu(UserMessages &messages);
+    ~TDtmMobu();
+
+    // The start sequence; run at program start and again whenever the settings page is left.
+    // Terminate: the data cannot be reached and the program must end now.
+    // Incomplete: a table failed to open; the engine's message was shown and the rest skipped.
+    StartResult start(const QStringList &arguments);
+    bool terminateRequested() const { return m_terminate; }
+
+    static QString getMyDocumentsPath();
+    QString dataFolder() const { return m_dataFolder; }
+    QString privateFolder() const { return m_privateFolder; }
+    // When not empty, replaces the fixed default data folder (tests and non-Windows homes).
+    static void setDefaultDataFolder(const QString &folder);
+    static QString defaultDataFolder();
+
+    Database DatabaseMobu;
+    UserMessages &messages() { return m_messages; }
+
+    // Opens and closes every cursor and query of the module (around a password change or backup).
+    void openAll();
+    void closeAll();
+    std::vector<Cursor *> listCursors() const; // the ledger and list cursors whose edits a page switch posts
+
+    // Cursors on the persistent tables.
+    Cursor *TableKouzaList, *TableHimokuList, *TableUtiwakeShosai, *TableUtiwakeDetail, *TableFilteredHimokuList,
+        *TableOmiseList, *TableOmiseListSelect, *TableShokiSettei, *TableNendoList, *TableZandakaList,
+        *TableFilteredZandakaList, *TableDataGenkin, *TableNyuuryokuData, *TableDataBank, *TableNyuuryokuDataBank,
+        *TableDataBankCheck, *TableDataCreditEdit, *TableDataLoan, *TableSiharaiYoteihyou, *TableSiharaiYoteihyou0,
+        *TableSiharaiYoteiCheck, *TableSiharaiYoteiLoanCheck, *TableCreditMaster, *TableCreditMasterEdit,
+        *TableCreditMasterCheck, *TableLoanMasterEdit, *TableCreditShousai, *TableCreditShousaiEdit,
+        *TableLoanShousaiEdit, *TableCreditShousaiCheck, *TableLoanSiharaiItiran;
+    Cursor *TableDataMemory = nullptr; // MEMORY.NyuuryokuData, made at the first start
+
+    // Account-range queries and the other queries of the module.
+    Query QueryFilteredKouzaListGenkin0, QueryFilteredKouzaListGenkin, QueryFilteredKouzaListBank0,
+        QueryFilteredKouzaListBank, QueryFilteredKouzaListBank1, QueryFilteredKouzaListCredit0,
+        QueryFilteredKouzaListCredit, QueryFilteredKouzameiList, QueryKouzaList, QueryZandaka, QueryPasswordChange,
+        QueryMakeTable;
+
+    // Process-wide selection values.
+    int CurKouzaCode = 0;
+    int CurKouzaCodeCredit = 0;     // account chosen on the credit input page
+    int CurKouzaCodeCreditEdit = 0; // account chosen on the credit edit page
+    int CurNendo = 2000;
+    QDate CurNendoKaisibi, CurNendoShuuryoubi;
+    int CurSimegetu = 12;
+    qint64 LastCounter = 0;
+    bool IsNewGenkin = false, IsNewBank = false;
+    Money InputKingaku;
+    QDate InputHizuke;
+    int InputHimokuCode = 0;
+    QString InputUtiwake, InputTenmei, InputSiharaiHouhou;
+    QStringList DayNameList;
+
+    static QStringList makeDayNameList();
+    int memoryTableCreations() const { return m_memoryCreations; }
+
+private:
+    Cursor *make(const QString &table);
+    void openCursorsOfStep(const std::vector<Cursor *> &cursors);
+    void setupAccountQuery(Query &q, int from, int to, bool withSiharaibi);
+
+    UserMessages &m_messages;
+    std::vector<std::unique_ptr<Cursor>> m_cursors;
+    std::unique_ptr<Cursor> m_memoryCursor;
+    QString m_dataFolder, m_privateFolder;
+    bool m_terminate = false;
+    int m_memoryCreations = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// What the rules need of the message boxes; the program shows dialogs, tests record and answer.
+#include <QString>
+#include <optional>
+
+class UserMessages {
+public:
+    virtual ~UserMessages() = default;
+    virtual void plain(const QString &text) = 0;       // plain message box, OK
+    virtual void information(const QString &text) = 0; // information box, OK
+    virtual void warning(const QString &text) = 0;     // warning box, OK
+    virtual void error(const QString &text) = 0;       // error box, OK
+    virtual bool confirm(const QString &text) = 0;     // Yes/No; true for Yes
+    virtual std::optional<QString> password(const QString &table) = 0; // "Enter password"
+};

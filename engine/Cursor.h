@@ -1,0 +1,194 @@
+#pragma once
+// A cursor: the rows of one table admitted by its filter, in the order of an index, with a
+// current row, edit states and row events. Grids and rules work through cursors.
+#include "Database.h"
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <map>
+
+class Cursor;
+
+class CursorObserver {
+public:
+    enum class Change { Reset, RowChanged, RowInserted, RowRemoved, CurrentChanged, StateChanged };
+    virtual ~CursorObserver() = default;
+    virtual void cursorChanged(Cursor *cursor, Change change, int row) = 0;
+};
+
+class Cursor {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Event = std::function<void(Cursor &)>;
+    using Predicate = std::function<bool(Cursor &)>;
+    using TextEvent = std::function<void(Cursor &, QString &text)>;
+    using Bookmark = qint64; // the row's RecordID
+
+    Cursor(Database &db, const QString &table);
+    ~Cursor();
+    Cursor(const Cursor &) = delete;
+    Cursor &operator=(const Cursor &) = delete;
+
+    Database &database() const { return m_db; }
+    const TableDef &def() const { return *m_def; }
+    QString tableName() const { return m_def->name; }
+
+    // --- set-up (takes effect on the next open) ---
+    void setIndexName(const QString &name);        // "" = primary index
+    void setIndexFields(const QStringList &fields); // leading fields of an order
+    QStringList orderFields() const { return m_order; }
+    void setFilterSql(const QString &condition, const Params &params = {});
+    void setFilterPredicate(Predicate p) { m_predicate = std::move(p); }
+    void setFiltered(bool on) { m_filtered = on; }
+    bool filtered() const { return m_filtered; }
+    void setMaster(Cursor *master, const QStringList &masterFields, const QStringList &detailFields);
+    // Extra fields: a calculated field is filled by onCalcFields; a lookup field shows
+    // resultField of the row of lookupTable whose lookupKey equals this row's keyField.
+    void addCalcField(const QString &name, FieldType type);
+    void addLookupField(const QString &name, const QString &keyField, const QString &lookupTable,
+                        const QString &lookupKey, const QString &resultField, const QString &lookupCondition = {});
+
+    // --- open and navigation ---
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    void refresh();              // re-reads rows and filters, keeps the current row when it is still there
+    void reloadKeepingPosition(); // after a rollback: drops unposted edits and re-reads
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof || m_rows.isEmpty(); }
+    bool bof() const { return m_bof || m_rows.isEmpty(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return int(m_rows.size()); }
+    int recNo() const { return m_pos; } // 0-based, -1 when empty
+    void moveTo(int row);
+    bool locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive = false);
+    bool locate(const QString &field, const QVariant &value) { return locate(QStringList{field}, QVariantList{value}); }
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);
+
+    // --- editing ---
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode(); // posts a pending edit
+    bool isModified() const { return m_modified; }
+
+    // --- fields of the current row ---
+    bool hasField(const QString &name) const;
+    FieldType fieldType(const QString &name) const;
+    QVariant value(const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    qint64 asInt(const QString &field) const { return value(field).toLongLong(); }
+    Money asMoney(const QString &field) const;
+    QDate asDate(const QString &field) const;
+    QString asString(const QString &field) const;
+    bool asBool(const QString &field) const { return value(field).toLongLong() != 0; }
+    double asFloat(const QString &field) const { return value(field).toDouble(); }
+    QString displayText(const QString &field) const; // after the field's get-text event
+    // Values in their natural types (int, Money, QDate, QString, bool, double); an empty QVariant clears.
+    // Setting a field in browse state starts an edit.
+    void setValue(const QString &field, const QVariant &v);
+    void setInt(const QString &f, qint64 v) { setValue(f, QVariant(qlonglong(v))); }
+    void setMoney(const QString &f, Money v) { setValue(f, QVariant::fromValue(v)); }
+    void setDate(const QString &f, const QDate &v) { setValue(f, v.isValid() ? QVariant(v) : QVariant()); }
+    void setString(const QString &f, const QString &v) { setValue(f, v.isEmpty() ? QVariant() : QVariant(v)); }
+    void setBool(const QString &f, bool v) { setValue(f, QVariant(v)); }
+    void clearField(const QString &f) { setValue(f, QVariant()); }
+    void setText(const QString &field, const QString &text); // through the set-text event, else parsed
+    // Value of a field in any row, for grids.
+    QVariant rowValue(int row, const QString &field) const;
+    qint64 rowId(int row) const { return m_rows.value(row).id; }
+
+    // --- events ---
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event afterOpen, beforeClose;
+    Event onCalcFields;
+    Event onStateChange;
+    void setOnFieldChange(const QString &field, Event e) { m_fieldChange[field.toLower()] = std::move(e); }
+    void setOnGetText(const QString &field, TextEvent e) { m_getText[field.toLower()] = std::move(e); }
+    void setOnSetText(const QString &field, TextEvent e) { m_setText[field.toLower()] = std::move(e); }
+
+    // --- bound controls ---
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+    void addObserver(CursorObserver *o);
+    void removeObserver(CursorObserver *o);
+
+private:
+    struct Row {
+        qint64 id = 0; // RecordID, 0 for an unposted row
+        QVector<QVariant> vals;
+    };
+    struct Extra {
+        QString name;
+        FieldType type;
+        bool lookup = false;
+        QString keyField, lookupTable, lookupKey, resultField, lookupCondition;
+        QHash<QString, QVariant> map; // key text -> result
+    };
+
+    int column(const QString &field) const; // index into Row::vals or throws
+    const Row *currentRow() const;
+    QVariant toStorage(int col, const QVariant &v) const;
+    void notify(CursorObserver::Change c, int row = -1);
+    void setState(State s);
+    void load();
+    void loadLookups();
+    void calcRow(int row);
+    bool lessThan(const Row &a, const Row &b) const;
+    int sortedPosition(const Row &r, int skip) const;
+    void scrollTo(int pos, bool fireEvents = true);
+    void refreshDetails();
+    void checkRequired(const Row &r) const;
+    QString keyText(const Row &r, const QStringList &fields) const;
+    [[noreturn]] void rethrowWrite(const EngineError &e, const Row &r) const;
+
+    Database &m_db;
+    const TableDef *m_def;
+    QString m_schema;
+    QStringList m_order;
+    QString m_filterSql;
+    Params m_filterParams;
+    Predicate m_predicate;
+    bool m_filtered = true;
+    Cursor *m_master = nullptr;
+    QStringList m_masterFields, m_detailFields;
+    QList<Cursor *> m_details;
+    QString m_lastLinkKey;
+    QList<Extra> m_extras;
+
+    QVector<Row> m_rows;
+    int m_pos = -1;
+    bool m_bof = true, m_eof = true;
+    State m_state = State::Inactive;
+    Row m_original; // copy of the row before an edit
+    bool m_modified = false;
+    const Row *m_ctxRow = nullptr; // row seen by filter and calc callbacks
+    int m_calcDepth = 0;
+
+    std::map<QString, Event> m_fieldChange;
+    std::map<QString, TextEvent> m_getText, m_setText;
+    int m_disabled = 0;
+    bool m_pendingReset = false;
+    QList<CursorObserver *> m_observers;
+};
+
+const char *cursorStateName(Cursor::State s);

@@ -1,0 +1,718 @@
+#include "Database.h"
+#include "Cursor.h"
+#include "Dates.h"
+#include <sqlcipher/sqlite3.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+// SQLite attaches at most this many files besides main; one slot is MEMORY.
+constexpr int MaxAttachedFiles = 9;
+
+QString errText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+QString fileUri(const QString &path)
+{
+    const QByteArray enc = QUrl::toPercentEncoding(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()), "/");
+    return QStringLiteral("file:") + QString::fromLatin1(enc) + QStringLiteral("?mode=rw");
+}
+
+void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int64(st, i, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(st, i, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, i, v.toDouble());
+        return;
+    case QMetaType::QDate: {
+        const QByteArray b = Dates::toSql(v.toDate()).toUtf8();
+        if (b.isEmpty())
+            sqlite3_bind_null(st, i);
+        else
+            sqlite3_bind_text(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        break;
+    }
+    if (v.typeId() == qMetaTypeId<Money>()) {
+        sqlite3_bind_int64(st, i, v.value<Money>().raw());
+        return;
+    }
+    const QByteArray b = v.toString().toUtf8();
+    sqlite3_bind_text(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
+QVariant columnValue(sqlite3_stmt *st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
+    default: return QVariant();
+    }
+}
+
+// Table named by a "no such table" error, or empty.
+QString missingTable(const QString &err)
+{
+    static const QString prefix = QStringLiteral("no such table: ");
+    const int at = err.indexOf(prefix);
+    if (at < 0)
+        return {};
+    QString name = err.mid(at + prefix.size()).trimmed();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool fileIsPlain(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = f.read(16);
+    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
+}
+} // namespace
+
+int QueryResult::column(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QDate QueryResult::toDate(int row, const QString &name) const { return Dates::fromSql(value(row, name).toString()); }
+
+Database::Database()
+{
+    qRegisterMetaType<Money>();
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Database::registerTable(const TableDef &def) { m_defs.insert(def.name.toLower(), def); }
+
+void Database::registerTables(const QList<TableDef> &defs)
+{
+    for (const TableDef &d : defs)
+        registerTable(d);
+}
+
+const TableDef &Database::tableDef(const QString &name) const
+{
+    auto it = m_memoryDefs.constFind(name.toLower());
+    if (it != m_memoryDefs.constEnd())
+        return *it;
+    it = m_defs.constFind(name.toLower());
+    if (it == m_defs.constEnd())
+        throw EngineError(QStringLiteral("テーブル %1 は定義されていません。").arg(name));
+    return *it;
+}
+
+bool Database::isRegistered(const QString &name) const
+{
+    return m_defs.contains(name.toLower()) || m_memoryDefs.contains(name.toLower());
+}
+
+void Database::requireOpen() const
+{
+    if (!m_db)
+        throw EngineError(QStringLiteral("データベースに接続されていません。"));
+}
+
+void Database::open(const QString &folder)
+{
+    const QFileInfo fi(folder);
+    // Reconnecting to the same folder keeps the connection, and with it the MEMORY tables.
+    if (m_db && fi.isDir() && fi.absoluteFilePath() == m_folder && m_depth == 0) {
+        detachAll();
+        return;
+    }
+    close();
+    if (!fi.isDir())
+        throw EngineError(QStringLiteral("データフォルダ %1 が見つかりません。").arg(QDir::toNativeSeparators(folder)));
+    m_folder = fi.absoluteFilePath();
+    const QByteArray mainPath = QDir(m_folder).filePath(QLatin1String(MainFileName)).toUtf8();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? errText(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EngineError(QStringLiteral("データフォルダ %1 に接続できません: %2").arg(QDir::toNativeSeparators(m_folder), msg));
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, 2000);
+    try {
+        exec(QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations));
+        exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        exec(QStringLiteral("ATTACH DATABASE ':memory:' AS \"MEMORY\""));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    if (m_depth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_depth = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_attached.clear();
+    m_keys.clear();
+    m_memoryDefs.clear();
+}
+
+QString Database::tableFile(const QString &table) const
+{
+    return QDir(m_folder).filePath(table + QStringLiteral(".dat"));
+}
+
+bool Database::tableFileExists(const QString &table) const { return QFileInfo(tableFile(table)).isFile(); }
+
+QString Database::schemaOf(const QString &table) const
+{
+    return m_memoryDefs.contains(table.toLower()) ? QString::fromLatin1(MemorySchema) : tableDef(table).name;
+}
+
+void Database::touch(const QString &table)
+{
+    const int i = m_attached.indexOf(table);
+    if (i >= 0 && i != m_attached.size() - 1)
+        m_attached.move(i, m_attached.size() - 1);
+}
+
+bool Database::tryAttach(const QString &table, const QString &path, const QString &key)
+{
+    auto step = [this](const QString &sql, const QByteArray &a1 = {}, const QByteArray &a2 = {}, bool bind = false) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray s = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(m_db, s.constData(), s.size(), &st, nullptr);
+        if (rc == SQLITE_OK && bind) {
+            sqlite3_bind_text(st, 1, a1.constData(), a1.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, a2.constData(), a2.size(), SQLITE_TRANSIENT);
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        return rc;
+    };
+    const QString q = quoteIdent(table);
+    int rc = step(QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(q), fileUri(path).toUtf8(), key.toUtf8(), true);
+    if (rc == SQLITE_NOTADB)
+        return false;
+    if (rc != SQLITE_DONE)
+        throw EngineError(QStringLiteral("テーブル %1 を開けません: %2").arg(table, errText(m_db)));
+    // A wrong key or a foreign file may only show on the first read.
+    rc = step(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
+    if (rc == SQLITE_ROW)
+        return true;
+    const QString err = errText(m_db);
+    step(QStringLiteral("DETACH DATABASE %1").arg(q));
+    if (rc == SQLITE_NOTADB)
+        return false;
+    throw EngineError(QStringLiteral("テーブル %1 を開けません: %2").arg(table, err));
+}
+
+void Database::attach(const QString &table)
+{
+    requireOpen();
+    const TableDef &def = tableDef(table);
+    if (m_memoryDefs.contains(table.toLower()))
+        return;
+    const QString name = def.name;
+    if (m_attached.contains(name)) {
+        touch(name);
+        return;
+    }
+    if (m_depth > 0)
+        throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(name));
+    const QString path = tableFile(name);
+    if (!QFileInfo(path).isFile())
+        throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(name, QDir::toNativeSeparators(path)));
+    while (m_attached.size() >= MaxAttachedFiles)
+        detach(m_attached.first());
+
+    bool ok = false;
+    QString usedKey;
+    if (fileIsPlain(path)) {
+        ok = tryAttach(name, path, QString());
+        if (!ok)
+            throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name));
+    } else {
+        QStringList candidates = m_passwords;
+        if (m_keys.contains(name))
+            candidates.prepend(m_keys.value(name));
+        for (const QString &pw : std::as_const(candidates)) {
+            if (tryAttach(name, path, pw)) {
+                ok = true;
+                usedKey = pw;
+                break;
+            }
+        }
+        while (!ok) {
+            if (!m_prompt)
+                throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
+            const std::optional<QString> pw = m_prompt(name);
+            if (!pw)
+                throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
+            if (tryAttach(name, path, *pw)) {
+                ok = true;
+                usedKey = *pw;
+                addPassword(*pw);
+            }
+        }
+    }
+    m_attached.append(name);
+    m_keys.insert(name, usedKey);
+    try {
+        verifyColumns(name);
+    } catch (...) {
+        detach(name);
+        throw;
+    }
+}
+
+void Database::verifyColumns(const QString &table)
+{
+    QueryResult r;
+    runOnce(QStringLiteral("PRAGMA %1.table_info(%1)").arg(quoteIdent(table)), {}, &r);
+    if (r.isEmpty())
+        throw EngineError(QStringLiteral("テーブル %1 のファイルにテーブル %1 がありません。").arg(table));
+    const TableDef &def = tableDef(table);
+    QStringList have;
+    for (int i = 0; i < r.size(); ++i)
+        have << r.toString(i, QStringLiteral("name"));
+    for (const FieldDef &f : def.fields)
+        if (!have.contains(f.name, Qt::CaseInsensitive))
+            throw EngineError(QStringLiteral("テーブル %1 にフィールド %2 がありません。").arg(table, f.name));
+}
+
+void Database::detach(const QString &table)
+{
+    if (!m_attached.contains(table))
+        return;
+    if (m_depth > 0)
+        throw EngineError(QStringLiteral("トランザクション中はテーブル %1 を閉じられません。").arg(table));
+    runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(table)), {}, nullptr);
+    m_attached.removeAll(table);
+}
+
+void Database::detachAll()
+{
+    const QStringList all = m_attached;
+    for (const QString &t : all)
+        detach(t);
+}
+
+void Database::createTable(const TableDef &def)
+{
+    requireOpen();
+    registerTable(def);
+    const QString path = tableFile(def.name);
+    if (QFileInfo::exists(path))
+        throw EngineError(QStringLiteral("テーブル %1 のファイルは既にあります。").arg(def.name));
+    if (m_depth > 0)
+        throw EngineError(QStringLiteral("トランザクション中はテーブルを作成できません。"));
+    while (m_attached.size() >= MaxAttachedFiles)
+        detach(m_attached.first());
+    // Plain ATTACH (not mode=rw) is the one place a file may come into being.
+    const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()), "/")) + QStringLiteral("?mode=rwc");
+    runOnce(QStringLiteral("ATTACH DATABASE :file AS %1 KEY ''").arg(quoteIdent(def.name)), {{QStringLiteral("file"), uri}}, nullptr);
+    m_attached.append(def.name);
+    m_keys.insert(def.name, QString());
+    begin({def.name});
+    try {
+        exec(def.createTableSql(def.name));
+        for (const QString &s : def.createSupportSql(def.name))
+            exec(s);
+        for (const QString &s : def.createIndexSql(def.name))
+            exec(s);
+        exec(QStringLiteral("PRAGMA %1.user_version = 1").arg(quoteIdent(def.name)));
+        commit();
+    } catch (...) {
+        rollback();
+        detach(def.name);
+        QFile::remove(path);
+        throw;
+    }
+}
+
+bool Database::memoryTableExists(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = nullptr;
+    const char *sql = "SELECT 1 FROM \"MEMORY\".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+    sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+bool Database::createMemoryTable(const TableDef &def)
+{
+    requireOpen();
+    m_memoryDefs.insert(def.name.toLower(), def);
+    if (memoryTableExists(def.name))
+        return false;
+    const QString schema = QString::fromLatin1(MemorySchema);
+    exec(def.createTableSql(schema));
+    for (const QString &s : def.createSupportSql(schema))
+        exec(s);
+    for (const QString &s : def.createIndexSql(schema))
+        exec(s);
+    return true;
+}
+
+void Database::exec(const QString &sql, const Params &params) { run(sql, params, nullptr); }
+
+QueryResult Database::select(const QString &sql, const Params &params)
+{
+    QueryResult r;
+    run(sql, params, &r);
+    return r;
+}
+
+void Database::run(const QString &sql, const Params &params, QueryResult *out)
+{
+    requireOpen();
+    // Attach the folder's tables as the statement turns out to need them.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        try {
+            runOnce(sql, params, out);
+            return;
+        } catch (const EngineError &e) {
+            const QString t = missingTable(e.message());
+            if (t.isEmpty() || !m_defs.contains(t.toLower()) || m_attached.contains(tableDef(t).name))
+                throw;
+            if (m_depth > 0)
+                throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
+            attach(t);
+        }
+    }
+    throw EngineError(QStringLiteral("SQL を実行できません: %1").arg(sql));
+}
+
+void Database::runOnce(const QString &sql, const Params &params, QueryResult *out)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = utf8.constData();
+    const char *end = tail + utf8.size();
+    while (tail < end) {
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &tail);
+        if (rc != SQLITE_OK)
+            throw EngineError(QStringLiteral("SQL エラー: %1").arg(errText(m_db)));
+        if (!st)
+            continue; // whitespace or comment
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n; ++i) {
+            const char *pn = sqlite3_bind_parameter_name(st, i);
+            if (!pn) {
+                sqlite3_finalize(st);
+                throw EngineError(QStringLiteral("SQL エラー: 名前のないパラメータがあります。"));
+            }
+            const QString key = QString::fromUtf8(pn + 1);
+            auto it = params.constFind(key);
+            if (it == params.constEnd()) {
+                sqlite3_finalize(st);
+                throw EngineError(QStringLiteral("SQL エラー: パラメータ %1 に値がありません。").arg(key));
+            }
+            bindValue(st, i, *it);
+        }
+        if (out) {
+            out->columns.clear();
+            out->rows.clear();
+            const int cols = sqlite3_column_count(st);
+            for (int c = 0; c < cols; ++c)
+                out->columns << QString::fromUtf8(sqlite3_column_name(st, c));
+        }
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!out)
+                continue;
+            const int cols = sqlite3_column_count(st);
+            QVector<QVariant> row(cols);
+            for (int c = 0; c < cols; ++c)
+                row[c] = columnValue(st, c);
+            out->rows.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            const int ext = sqlite3_extended_errcode(m_db);
+            QString msg = errText(m_db);
+            sqlite3_finalize(st);
+            if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+                throw EngineError(QStringLiteral("キーが重複しています: %1").arg(msg));
+            throw EngineError(QStringLiteral("SQL エラー: %1").arg(msg));
+        }
+        sqlite3_finalize(st);
+    }
+}
+
+qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+qint64 Database::lastAutoInc(const QString &table, const QString &field)
+{
+    const QString schema = schemaOf(table);
+    attach(table);
+    const QueryResult r = select(QStringLiteral("SELECT \"Last\" FROM %1.\"_Sequence\" WHERE \"Name\" = :f").arg(quoteIdent(schema)),
+                                 {{QStringLiteral("f"), tableDef(table).field(field) ? tableDef(table).field(field)->name : field}});
+    return r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
+}
+
+void Database::begin(const QStringList &tables)
+{
+    requireOpen();
+    if (m_depth == 0) {
+        QStringList files;
+        for (const QString &t : tables)
+            if (!m_memoryDefs.contains(t.toLower()))
+                files << tableDef(t).name;
+        files.removeDuplicates();
+        if (files.size() > MaxAttachedFiles)
+            throw EngineError(QStringLiteral("一つのトランザクションで扱えるテーブルは %1 個までです。").arg(MaxAttachedFiles));
+        // Make room first so attaching one does not push out another of the set.
+        for (const QString &t : files)
+            if (m_attached.contains(t))
+                touch(t);
+        for (const QString &t : files)
+            attach(t);
+        runOnce(QStringLiteral("BEGIN"), {}, nullptr);
+        m_failedInner = false;
+    } else {
+        for (const QString &t : tables)
+            if (!m_memoryDefs.contains(t.toLower()) && !m_attached.contains(tableDef(t).name))
+                throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
+        runOnce(QStringLiteral("SAVEPOINT s%1").arg(m_depth), {}, nullptr);
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    requireOpen();
+    if (m_depth == 0)
+        throw EngineError(QStringLiteral("トランザクションが開始されていません。"));
+    if (m_depth == 1) {
+        if (sqlite3_get_autocommit(m_db)) {
+            m_depth = 0;
+            throw EngineError(QStringLiteral("トランザクションは既に取り消されています。"));
+        }
+        runOnce(QStringLiteral("COMMIT"), {}, nullptr);
+    } else {
+        runOnce(QStringLiteral("RELEASE s%1").arg(m_depth - 1), {}, nullptr);
+    }
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    requireOpen();
+    if (m_depth == 0)
+        return;
+    if (m_depth == 1) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_depth = 0;
+        // What the cursors hold may include rows that are now gone.
+        const QSet<Cursor *> cursors = m_cursors;
+        for (Cursor *c : cursors)
+            if (m_cursors.contains(c) && c->isOpen())
+                c->reloadKeepingPosition();
+    } else {
+        const QString sp = QStringLiteral("s%1").arg(m_depth - 1);
+        if (!sqlite3_get_autocommit(m_db)) {
+            runOnce(QStringLiteral("ROLLBACK TO ") + sp, {}, nullptr);
+            runOnce(QStringLiteral("RELEASE ") + sp, {}, nullptr);
+        }
+        --m_depth;
+    }
+}
+
+bool Database::isEncrypted(const QString &table) const
+{
+    const QString path = tableFile(tableDef(table).name);
+    if (!QFileInfo(path).isFile())
+        throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(table, QDir::toNativeSeparators(path)));
+    return !fileIsPlain(path);
+}
+
+void Database::addPassword(const QString &password)
+{
+    if (!m_passwords.contains(password))
+        m_passwords.append(password);
+}
+
+void Database::forgetPasswords()
+{
+    m_passwords.clear();
+}
+
+QString Database::passwordFor(const QString &table)
+{
+    attach(table); // finds or asks for the password
+    return m_keys.value(tableDef(table).name);
+}
+
+void Database::encryptTable(const QString &table, const QString &password)
+{
+    if (password.isEmpty())
+        throw EngineError(QStringLiteral("パスワードが空です。"));
+    const QString name = tableDef(table).name;
+    const std::optional<QString> from = isEncrypted(name) ? std::optional<QString>(passwordFor(name)) : std::optional<QString>();
+    copyFile(name, from, password);
+    addPassword(password);
+}
+
+void Database::decryptTable(const QString &table)
+{
+    const QString name = tableDef(table).name;
+    if (!isEncrypted(name))
+        return;
+    copyFile(name, passwordFor(name), QString());
+}
+
+void Database::copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey)
+{
+    requireOpen();
+    if (m_depth > 0)
+        throw EngineError(QStringLiteral("トランザクション中は暗号化を変更できません。"));
+    detach(table);
+    m_keys.remove(table);
+    const QString path = tableFile(table);
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    sqlite3 *src = nullptr;
+    const QByteArray uri = fileUri(path).toUtf8();
+    auto fail = [&](const QString &what) {
+        const QString msg = src ? errText(src) : QString();
+        if (src)
+            sqlite3_close_v2(src);
+        QFile::remove(tmp);
+        throw EngineError(QStringLiteral("テーブル %1 の%2に失敗しました: %3").arg(table, what, msg));
+    };
+    // mode=rw keeps the source from being created; the CREATE flag allows the new target file.
+    if (sqlite3_open_v2(uri.constData(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("オープン"));
+    sqlite3_exec(src, QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations).toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (fromKey) {
+        const QByteArray k = fromKey->toUtf8();
+        sqlite3_key(src, k.constData(), k.size());
+    }
+    sqlite3_stmt *st = nullptr;
+    int userVersion = 0;
+    if (sqlite3_prepare_v2(src, "PRAGMA main.user_version", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        fail(QStringLiteral("読み込み"));
+    }
+    userVersion = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const QByteArray tmpUri = (QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::fromNativeSeparators(QFileInfo(tmp).absoluteFilePath()), "/")) + QStringLiteral("?mode=rwc")).toUtf8();
+    if (sqlite3_prepare_v2(src, "ATTACH DATABASE ?1 AS \"target\" KEY ?2", -1, &st, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("変換"));
+    const QByteArray tk = toKey.toUtf8();
+    sqlite3_bind_text(st, 1, tmpUri.constData(), tmpUri.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tk.constData(), tk.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("変換"));
+    const QByteArray script = QStringLiteral("SELECT sqlcipher_export('target'); PRAGMA target.user_version = %1; DETACH DATABASE \"target\";").arg(userVersion).toUtf8();
+    if (sqlite3_exec(src, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("変換"));
+    sqlite3_close_v2(src);
+    src = nullptr;
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(tmp.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(tmp);
+        throw EngineError(QStringLiteral("テーブル %1 のファイルを置き換えられません: %2").arg(table, QString::fromStdString(ec.message())));
+    }
+    if (!toKey.isEmpty())
+        m_keys.insert(table, toKey);
+}
+
+QStringList Database::indexNames(const QString &table)
+{
+    const QString name = tableDef(table).name;
+    attach(name);
+    const QueryResult r = select(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = :t AND sql IS NOT NULL ORDER BY name")
+                                     .arg(quoteIdent(name)),
+                                 {{QStringLiteral("t"), name}});
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
+bool Database::hasIndexes(const QString &table) { return !indexNames(table).isEmpty(); }
+
+void Database::deleteAllIndexes(const QString &table)
+{
+    const QString name = tableDef(table).name;
+    for (const QString &ix : indexNames(name))
+        exec(QStringLiteral("DROP INDEX %1.%2").arg(quoteIdent(name), quoteIdent(ix)));
+}
+
+void Database::deletePrimaryIndex(const QString &table)
+{
+    const TableDef &def = tableDef(table);
+    attach(def.name);
+    exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(quoteIdent(def.name), quoteIdent(def.name + QStringLiteral("_Primary"))));
+}
+
+void Database::addIndex(const QString &table, const IndexDef &index)
+{
+    const TableDef &def = tableDef(table);
+    attach(def.name);
+    exec(def.createIndexSql(def.name, index));
+}
+
+void Database::checkTable(const QString &table)
+{
+    const QString name = tableDef(table).name;
+    attach(name);
+    const QueryResult r = select(QStringLiteral("PRAGMA %1.integrity_check").arg(quoteIdent(name)));
+    if (r.isEmpty() || r.value(0, 0).toString() != QLatin1String("ok")) {
+        QStringList problems;
+        for (int i = 0; i < r.size() && i < 5; ++i)
+            problems << r.value(i, 0).toString();
+        throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています: %2").arg(name, problems.join(QStringLiteral("; "))));
+    }
+    select(QStringLiteral("SELECT count(*) FROM %1.%1").arg(quoteIdent(name)));
+}

@@ -1,0 +1,153 @@
+#pragma once
+// A data folder: one SQLCipher file "<Table>.dat" per table, attached on demand to one connection
+// whose main database is a small file of its own, plus the in-memory schema MEMORY.
+#include "EngineError.h"
+#include "Money.h"
+#include "TableDef.h"
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+class Cursor;
+
+Q_DECLARE_METATYPE(Money)
+
+using Params = QVariantMap; // named parameters: key "pKouzaCode" binds ":pKouzaCode"
+
+// The fully read result of a SELECT; no statement stays open after it returns.
+class QueryResult {
+public:
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+
+    int size() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString &name) const;
+    QVariant value(int row, int col) const { return rows.value(row).value(col); }
+    QVariant value(int row, const QString &name) const { return value(row, column(name)); }
+    bool isNull(int row, const QString &name) const { return value(row, name).isNull(); }
+    qint64 toInt(int row, const QString &name) const { return value(row, name).toLongLong(); }
+    Money toMoney(int row, const QString &name) const { return Money::fromRaw(value(row, name).toLongLong()); }
+    QString toString(int row, const QString &name) const { return value(row, name).toString(); }
+    QDate toDate(int row, const QString &name) const;
+};
+
+class Database {
+public:
+    // Asked for the password of an encrypted table; nullopt when the user cancels.
+    using PasswordPrompt = std::function<std::optional<QString>(const QString &table)>;
+
+    static constexpr const char *MainFileName = "MobuSession.db";
+    static constexpr const char *MemorySchema = "MEMORY";
+    static constexpr int KdfIterations = 256000;
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void registerTable(const TableDef &def);          // persistent table kept as "<name>.dat"
+    void registerTables(const QList<TableDef> &defs);
+    const TableDef &tableDef(const QString &name) const;
+    bool isRegistered(const QString &name) const;
+
+    void open(const QString &folder);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString folder() const { return m_folder; }
+    QString tableFile(const QString &table) const;
+    bool tableFileExists(const QString &table) const;
+
+    // Creates the table file with its indexes (the data-folder creator and tests only).
+    void createTable(const TableDef &def);
+    // Creates a table in MEMORY unless it exists; returns true when it was created.
+    bool createMemoryTable(const TableDef &def);
+    bool memoryTableExists(const QString &name) const;
+
+    // Attaches the table's file if needed; throws when it is missing, damaged or locked by a password.
+    void attach(const QString &table);
+    void detachAll();
+    QString schemaOf(const QString &table) const; // "MEMORY" or the table's own name
+
+    // SQL with named parameters. Tables of the folder are attached as they are first used.
+    void exec(const QString &sql, const Params &params = {});
+    QueryResult select(const QString &sql, const Params &params = {});
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    // Last AUTOINC value handed out for a field (0 when none yet).
+    qint64 lastAutoInc(const QString &table, const QString &field);
+
+    // Transactions; nested levels become savepoints. The tables a transaction writes must be
+    // named at the outermost begin, since files cannot be attached inside a transaction.
+    void begin(const QStringList &tables = {});
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // Encryption of whole table files.
+    bool isEncrypted(const QString &table) const;
+    void encryptTable(const QString &table, const QString &password);
+    void decryptTable(const QString &table);
+    void addPassword(const QString &password);
+    void forgetPasswords();
+    void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
+
+    // Index maintenance of the rebuild tool.
+    bool hasIndexes(const QString &table);
+    void deleteAllIndexes(const QString &table);
+    void deletePrimaryIndex(const QString &table);
+    void addIndex(const QString &table, const IndexDef &index);
+    // Opens the table and verifies its file; throws when it is damaged.
+    void checkTable(const QString &table);
+    QStringList indexNames(const QString &table);
+
+    // Cursors register themselves so a rollback can refresh what they show.
+    void registerCursor(Cursor *c) { m_cursors.insert(c); }
+    void unregisterCursor(Cursor *c) { m_cursors.remove(c); }
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    struct Stmt;
+    void requireOpen() const;
+    void run(const QString &sql, const Params &params, QueryResult *out);
+    void runOnce(const QString &sql, const Params &params, QueryResult *out);
+    bool tryAttach(const QString &table, const QString &path, const QString &key);
+    void detach(const QString &table);
+    void verifyColumns(const QString &table);
+    void touch(const QString &table);
+    void copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey);
+    QString passwordFor(const QString &table);
+
+    sqlite3 *m_db = nullptr;
+    QString m_folder;
+    QHash<QString, TableDef> m_defs;       // by lower-case name
+    QHash<QString, TableDef> m_memoryDefs; // by lower-case name
+    QStringList m_attached;                // least recently used first
+    QHash<QString, QString> m_keys;        // table -> password it was opened with
+    QStringList m_passwords;
+    PasswordPrompt m_prompt;
+    QSet<Cursor *> m_cursors;
+    int m_depth = 0;
+    bool m_failedInner = false;
+};
+
+// Runs a block of writes as one unit: commits on commit(), rolls back when destroyed without it.
+class Transaction {
+public:
+    Transaction(Database &db, const QStringList &tables = {}) : m_db(db) { m_db.begin(tables); }
+    ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
+    void commit() { m_db.commit(); m_done = true; }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// Calendar dates without time, stored as TEXT "YYYY-MM-DD".
+#include <QDate>
+#include <QString>
+
+namespace Dates {
+inline QString toSql(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+inline QDate fromSql(const QString &s) { return QDate::fromString(s, QStringLiteral("yyyy-MM-dd")); }
+inline QDate lastDayOfMonth(int year, int month) { QDate d(year, month, 1); return d.addDays(d.daysInMonth() - 1); }
+// Same day of the month n months later, clamped to the end of a shorter month.
+inline QDate addMonthsClamped(const QDate &d, int n) { return d.addMonths(n); }
+// Six-character year-month key, e.g. "200904".
+inline QString yearMonthKey(const QDate &d) { return QStringLiteral("%1%2").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')); }
+}

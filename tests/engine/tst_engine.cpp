@@ -1,0 +1,420 @@
+// The table engine: ordering, keys, required fields, sequences, filters, links, events,
+// encryption, transactions across files and crash safety.
+#include "TestSupport.h"
+#include "data/Tables.h"
+#include "engine/Cursor.h"
+#include "engine/Database.h"
+#include "engine/Dates.h"
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataFolder> folder;
+    std::unique_ptr<Database> db;
+
+    void reopen()
+    {
+        db = std::make_unique<Database>();
+        db->registerTables(Tables::all());
+        db->open(folder->path());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        folder = std::make_unique<TempDataFolder>();
+        reopen();
+    }
+    void cleanup()
+    {
+        db.reset();
+        folder.reset();
+    }
+
+    void money_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("plain") << "12345" << qint64(123450000) << "12,345";
+        QTest::newRow("separators") << "1,234,567" << qint64(12345670000) << "1,234,567";
+        QTest::newRow("negative") << "-500" << qint64(-5000000) << "-500";
+        QTest::newRow("full-width") << "１２３" << qint64(1230000) << "123";
+        QTest::newRow("fraction rounds half up") << "0.5" << qint64(5000) << "1";
+        QTest::newRow("zero") << "0" << qint64(0) << "0";
+    }
+    void money()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, raw);
+        QFETCH(QString, formatted);
+        Money m;
+        QVERIFY(Money::parse(text, &m));
+        QCOMPARE(m.raw(), raw);
+        QCOMPARE(m.format(), formatted);
+        QVERIFY(!Money::parse(QStringLiteral("12a"), &m));
+        QVERIFY(!Money::parse(QString(), &m));
+    }
+
+    void equalDatesKeepInsertionOrder()
+    {
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.open();
+        auto add = [&](const char *date, const char *note) {
+            c.append();
+            c.setDate(QStringLiteral("Hizuke"), Dates::fromSql(QString::fromLatin1(date)));
+            c.setInt(QStringLiteral("HimokuCode"), 110);
+            c.setString(QStringLiteral("Bikou"), QString::fromLatin1(note));
+            c.post();
+        };
+        add("2026-05-02", "a");
+        add("2026-05-02", "b");
+        add("2026-05-01", "earlier");
+        add("2026-05-02", "c");
+        QCOMPARE(c.asString(QStringLiteral("Bikou")), QStringLiteral("c")); // a posted row stays current
+        QStringList order;
+        c.close();
+        c.open();
+        for (c.first(); !c.eof(); c.next())
+            order << c.asString(QStringLiteral("Bikou"));
+        QCOMPARE(order, (QStringList{"earlier", "a", "b", "c"}));
+    }
+
+    void uniqueKeys_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantMap>("first");
+        QTest::addColumn<QVariantMap>("second");
+        QTest::addColumn<bool>("accepted");
+        const QVariantMap kz{{"KouzaCode", 2010}, {"KouzaShurui", "電子マネー"}, {"SisanHusai", true}, {"Kouzamei", "A"}};
+        QVariantMap kz2 = kz;
+        kz2["Kouzamei"] = "B";
+        QTest::newRow("account code") << "KouzaList" << kz << kz2 << false;
+        QTest::newRow("category code") << "HimokuList" << QVariantMap{{"HimokuCode", 500}, {"Himokumei", "x"}, {"HimokuZokusei", "支出－"}}
+                                       << QVariantMap{{"HimokuCode", 500}, {"Himokumei", "y"}, {"HimokuZokusei", "支出－"}} << false;
+        QTest::newRow("shop code") << "OmiseList" << QVariantMap{{"TenmeiCode", 110}, {"Tenmei", "a"}}
+                                   << QVariantMap{{"TenmeiCode", 110}, {"Tenmei", "b"}} << false;
+        QTest::newRow("sub-item in one category") << "UtiwakeShousai" << QVariantMap{{"HimokuCode", 500}, {"Utiwakemei", "米"}}
+                                                  << QVariantMap{{"HimokuCode", 500}, {"Utiwakemei", "米"}} << false;
+        QTest::newRow("sub-item in two categories") << "UtiwakeShousai" << QVariantMap{{"HimokuCode", 500}, {"Utiwakemei", "米"}}
+                                                    << QVariantMap{{"HimokuCode", 510}, {"Utiwakemei", "米"}} << true;
+        QTest::newRow("balance per account and year") << "ZandakaList" << QVariantMap{{"KouzaCode", 1020}, {"KaikeiNendo", 2013}}
+                                                      << QVariantMap{{"KouzaCode", 1020}, {"KaikeiNendo", 2013}} << false;
+        QTest::newRow("fiscal year") << "NendoList" << QVariantMap{{"KaikeiNendo", 2013}} << QVariantMap{{"KaikeiNendo", 2013}} << false;
+        QTest::newRow("shop and category") << "OmiseListSelect" << QVariantMap{{"TenmeiCode", 1}, {"HimokuCode", 110}}
+                                           << QVariantMap{{"TenmeiCode", 1}, {"HimokuCode", 110}} << false;
+    }
+    void uniqueKeys()
+    {
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, first);
+        QFETCH(QVariantMap, second);
+        QFETCH(bool, accepted);
+        Cursor c(*db, table);
+        c.open();
+        const int before = c.recordCount();
+        for (int n = 0; n < 2; ++n) {
+            const QVariantMap &row = n == 0 ? first : second;
+            c.append();
+            for (auto it = row.begin(); it != row.end(); ++it)
+                c.setValue(it.key(), it.value());
+            if (n == 1 && !accepted) {
+                try {
+                    c.post();
+                    QFAIL("duplicate key accepted");
+                } catch (const EngineError &e) {
+                    QVERIFY2(e.message().contains(table), qPrintable(e.message()));
+                    QVERIFY(c.state() == Cursor::State::Insert);
+                    c.cancel();
+                }
+            } else {
+                c.post();
+            }
+        }
+        c.close();
+        c.open();
+        QCOMPARE(c.recordCount(), before + (accepted ? 2 : 1));
+    }
+
+    void requiredFieldRefusesPost()
+    {
+        Cursor c(*db, QStringLiteral("KouzaList"));
+        c.open();
+        c.append();
+        c.setInt(QStringLiteral("KouzaCode"), 3010);
+        c.setString(QStringLiteral("KouzaShurui"), QStringLiteral("銀行口座"));
+        c.setBool(QStringLiteral("SisanHusai"), true);
+        try {
+            c.post();
+            QFAIL("post without Kouzamei accepted");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Kouzamei")) && e.message().contains(QStringLiteral("口座名")), qPrintable(e.message()));
+        }
+        QVERIFY(c.state() == Cursor::State::Insert);
+        c.setString(QStringLiteral("Kouzamei"), QStringLiteral("ゆうちょ"));
+        c.post();
+        QVERIFY(c.state() == Cursor::State::Browse);
+    }
+
+    void textCutToFieldSize()
+    {
+        Cursor c(*db, QStringLiteral("KouzaList"));
+        c.open();
+        c.append();
+        c.setInt(QStringLiteral("KouzaCode"), 3020);
+        c.setString(QStringLiteral("KouzaShurui"), QStringLiteral("銀行口座"));
+        c.setBool(QStringLiteral("SisanHusai"), true);
+        c.setString(QStringLiteral("Kouzamei"), QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねの"));
+        c.setString(QStringLiteral("Simebi"), QStringLiteral("月末です"));
+        c.post();
+        QCOMPARE(c.asString(QStringLiteral("Kouzamei")), QStringLiteral("あいうえおかきくけこさしすせそたちつてと"));
+        QCOMPARE(c.asString(QStringLiteral("Simebi")), QStringLiteral("月末です"));
+        c.edit();
+        QVERIFY_THROWS_EXCEPTION(EngineError, c.setInt(QStringLiteral("HyoujiJunjo"), 40000)); // SMALLINT
+        c.cancel();
+    }
+
+    void autoIncSurvivesDeletesAndReopen()
+    {
+        const qint64 start = db->lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter"));
+        {
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.open();
+        QList<qint64> counters;
+        for (int i = 0; i < 3; ++i) {
+            c.append();
+            c.setDate(QStringLiteral("Hizuke"), QDate(2026, 1, 1));
+            c.setInt(QStringLiteral("HimokuCode"), 110);
+            c.post();
+            counters << c.asInt(QStringLiteral("Counter"));
+        }
+        QCOMPARE(counters, (QList<qint64>{start + 1, start + 2, start + 3}));
+        c.last();
+        c.deleteRecord();
+        }
+        reopen();
+        QCOMPARE(db->lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter")), start + 3);
+        Cursor d(*db, QStringLiteral("NyuuryokuData"));
+        d.open();
+        d.append();
+        d.setDate(QStringLiteral("Hizuke"), QDate(2026, 1, 2));
+        d.setInt(QStringLiteral("HimokuCode"), 110);
+        d.post();
+        QCOMPARE(d.asInt(QStringLiteral("Counter")), start + 4); // never reused
+    }
+
+    void filtersAndReopen()
+    {
+        for (int i = 0; i < 6; ++i)
+            db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES (:d, 110, :k, :s)"),
+                     {{"d", QDate(2026, 1, 1 + i)}, {"k", i % 2 ? 1010 : 2010}, {"s", QVariant::fromValue(Money::yen(100 * (i + 1)))}});
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        int limit = 300;
+        c.setFilterSql(QStringLiteral("KouzaCode = :k"), {{"k", 2010}});
+        c.setFilterPredicate([&](Cursor &r) { return r.asMoney(QStringLiteral("Sishutu")) <= Money::yen(limit); });
+        c.open();
+        QCOMPARE(c.recordCount(), 2); // 100 and 300 of account 2010
+        limit = 10000;
+        QCOMPARE(c.recordCount(), 2); // a filter is re-evaluated only by reopening
+        c.close();
+        c.open();
+        QCOMPARE(c.recordCount(), 3);
+        c.setFiltered(false);
+        c.close();
+        c.open();
+        QCOMPARE(c.recordCount(), 6);
+    }
+
+    void masterDetailLocateBookmarks()
+    {
+        db->exec(QStringLiteral("INSERT INTO UtiwakeShousai (HimokuCode, Utiwakemei, HyoujiJunjo) VALUES (290, 'b', 2), (290, 'a', 1), (200, 'z', 1)"));
+        Cursor master(*db, QStringLiteral("HimokuList"));
+        Cursor detail(*db, QStringLiteral("UtiwakeShousai"));
+        detail.setIndexName(QStringLiteral("HyoujiJunNdx"));
+        detail.setMaster(&master, {"HimokuCode"}, {"HimokuCode"});
+        master.open();
+        detail.open();
+        QVERIFY(master.locate(QStringLiteral("HimokuCode"), 290));
+        QCOMPARE(detail.recordCount(), 2);
+        QCOMPARE(detail.asString(QStringLiteral("Utiwakemei")), QStringLiteral("a")); // display order
+        detail.append();
+        QCOMPARE(detail.asInt(QStringLiteral("HimokuCode")), 290); // link fields filled in
+        detail.setString(QStringLiteral("Utiwakemei"), QStringLiteral("c"));
+        detail.setInt(QStringLiteral("HyoujiJunjo"), 3);
+        detail.post();
+        QVERIFY(master.locate(QStringLiteral("HimokuCode"), 200));
+        QCOMPARE(detail.recordCount(), 1);
+        QVERIFY(!master.locate(QStringLiteral("HimokuCode"), 999));
+
+        QVERIFY(master.locate({"Himokumei", "HimokuZokusei"}, {"雑費", "支出－"}));
+        const Cursor::Bookmark bm = master.bookmark();
+        master.first();
+        QVERIFY(master.gotoBookmark(bm));
+        QCOMPARE(master.asInt(QStringLiteral("HimokuCode")), 290);
+        QCOMPARE(detail.recordCount(), 3);
+    }
+
+    void lookupAndCalcFields()
+    {
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Shuunyuu, Sishutu) VALUES ('2026-01-01', 110, 1010, 0, 300)"));
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.addLookupField(QStringLiteral("HimokuName"), QStringLiteral("HimokuCode"), QStringLiteral("HimokuList"), QStringLiteral("HimokuCode"), QStringLiteral("Himokumei"));
+        c.addCalcField(QStringLiteral("Net"), FieldType::Money);
+        c.onCalcFields = [](Cursor &r) {
+            r.setMoney(QStringLiteral("Net"), r.asMoney(QStringLiteral("Shuunyuu")) - r.asMoney(QStringLiteral("Sishutu")));
+        };
+        c.open();
+        QCOMPARE(c.asString(QStringLiteral("HimokuName")), QStringLiteral("食費"));
+        QCOMPARE(c.asMoney(QStringLiteral("Net")), Money::fromRaw(-300));
+        c.edit();
+        c.setInt(QStringLiteral("HimokuCode"), 140);
+        c.setMoney(QStringLiteral("Sishutu"), Money::yen(50));
+        QCOMPARE(c.asString(QStringLiteral("HimokuName")), QStringLiteral("水道光熱費"));
+        QCOMPARE(c.asMoney(QStringLiteral("Net")), Money::yen(-50));
+        c.post();
+    }
+
+    void eventOrder()
+    {
+        Cursor c(*db, QStringLiteral("NendoList"));
+        QStringList log;
+        c.beforeInsert = [&](Cursor &) { log << "beforeInsert"; };
+        c.onNewRecord = [&](Cursor &r) { log << "onNewRecord"; r.setInt(QStringLiteral("KaikeiNendo"), 2030); };
+        c.afterInsert = [&](Cursor &) { log << "afterInsert"; };
+        c.beforeEdit = [&](Cursor &) { log << "beforeEdit"; };
+        c.afterEdit = [&](Cursor &) { log << "afterEdit"; };
+        c.beforePost = [&](Cursor &) { log << "beforePost"; };
+        c.afterPost = [&](Cursor &) { log << "afterPost"; };
+        c.beforeDelete = [&](Cursor &) { log << "beforeDelete"; };
+        c.afterDelete = [&](Cursor &) { log << "afterDelete"; };
+        c.beforeScroll = [&](Cursor &) { log << "beforeScroll"; };
+        c.afterScroll = [&](Cursor &) { log << "afterScroll"; };
+        c.setOnFieldChange(QStringLiteral("NendoKaisibi"), [&](Cursor &) { log << "change"; });
+        c.open();
+        c.append();
+        c.post();
+        c.edit();
+        c.setDate(QStringLiteral("NendoKaisibi"), QDate(2030, 1, 1));
+        c.setDate(QStringLiteral("NendoKaisibi"), QDate(2030, 1, 1)); // same value: no change event
+        c.post();
+        c.first();
+        c.locate(QStringLiteral("KaikeiNendo"), 2030);
+        c.deleteRecord();
+        QCOMPARE(log, (QStringList{"beforeInsert", "onNewRecord", "afterInsert", "beforePost", "afterPost", "beforeEdit",
+                                   "afterEdit", "change", "beforePost", "afterPost", "beforeScroll", "afterScroll",
+                                   "beforeScroll", "afterScroll", "beforeDelete", "afterDelete"}));
+        // A rule that refuses a post keeps the row in edit.
+        c.beforePost = [](Cursor &) { throw EngineError(QStringLiteral("refused")); };
+        c.append();
+        QVERIFY_THROWS_EXCEPTION(EngineError, c.post());
+        QVERIFY(c.state() == Cursor::State::Insert);
+    }
+
+    void missingTableIsAnErrorAndNeverCreated()
+    {
+        db.reset();
+        QVERIFY(QFile::remove(folder->file(QStringLiteral("HimokuList.dat"))));
+        reopen();
+        Cursor c(*db, QStringLiteral("HimokuList"));
+        try {
+            c.open();
+            QFAIL("opened a missing table");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("HimokuList")), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->select(QStringLiteral("SELECT * FROM HimokuList")));
+        QVERIFY(!QFile::exists(folder->file(QStringLiteral("HimokuList.dat"))));
+    }
+
+    void manyTablesInTurn()
+    {
+        // More tables than SQLite attaches at once, read in turn and then twice over.
+        for (int round = 0; round < 2; ++round)
+            for (const TableDef &t : Tables::all())
+                db->select(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t.name)));
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM HimokuList")).value(0, 0).toInt(), 25);
+    }
+
+    void transactionAcrossFilesRollsBack()
+    {
+        Cursor genkin(*db, QStringLiteral("NyuuryokuData"));
+        genkin.open();
+        const int before = genkin.recordCount();
+        {
+            Transaction tx(*db, {"NyuuryokuData", "NyuuryokuDataBank"});
+            genkin.append();
+            genkin.setDate(QStringLiteral("Hizuke"), QDate(2026, 2, 1));
+            genkin.setInt(QStringLiteral("HimokuCode"), 110);
+            genkin.post();
+            db->exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode) VALUES ('2026-02-01', 110)"));
+            QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode) VALUES (1)")));
+        } // not committed
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuDataBank")).value(0, 0).toInt(), 0);
+        QCOMPARE(genkin.recordCount(), before); // the cursor no longer shows the rolled-back row
+    }
+
+    void encryption()
+    {
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Tenmei) VALUES ('2026-01-01', 110, 'ひみつのお店XYZ')"));
+        QVERIFY(!db->isEncrypted(QStringLiteral("NyuuryokuData")));
+        db->encryptTable(QStringLiteral("NyuuryokuData"), QStringLiteral("abc123"));
+        QVERIFY(db->isEncrypted(QStringLiteral("NyuuryokuData")));
+        QFile f(folder->file(QStringLiteral("NyuuryokuData.dat")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains(QStringLiteral("ひみつのお店XYZ").toUtf8()));
+        QVERIFY(!bytes.contains("NyuuryokuData"));
+        f.close();
+
+        // A new session without the password: refused, after asking.
+        RecordingMessages msgs;
+        msgs.passwordAnswers = {QString("wrong"), std::nullopt};
+        reopen();
+        db->setPasswordPrompt([&](const QString &t) { return msgs.password(t); });
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->select(QStringLiteral("SELECT * FROM NyuuryokuData")));
+        QCOMPARE(msgs.texts(QStringLiteral("password")), (QStringList{"NyuuryokuData", "NyuuryokuData"}));
+        // With it: readable, and the sequence came along.
+        msgs.passwordAnswers = {QString("abc123")};
+        const QueryResult r = db->select(QStringLiteral("SELECT Tenmei FROM NyuuryokuData"));
+        QCOMPARE(r.value(0, 0).toString(), QStringLiteral("ひみつのお店XYZ"));
+        QCOMPARE(db->lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter")), 1);
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode) VALUES ('2026-01-02', 110)"));
+        QCOMPARE(db->lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter")), 2);
+
+        db->decryptTable(QStringLiteral("NyuuryokuData"));
+        QVERIFY(!db->isEncrypted(QStringLiteral("NyuuryokuData")));
+        reopen();
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuData")).value(0, 0).toInt(), 2);
+        db->checkTable(QStringLiteral("NyuuryokuData"));
+    }
+
+    void crashLeavesAllOrNothing()
+    {
+        for (int run = 0; run < 4; ++run) {
+            QProcess p;
+            p.start(QStringLiteral(CRASH_WRITER), {folder->path()});
+            QVERIFY(p.waitForStarted());
+            QVERIFY(p.waitForReadyRead(20000)); // first batch committed
+            QTest::qWait(30 + run * 37);
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished();
+            reopen();
+            for (const char *t : {"NyuuryokuData", "NyuuryokuDataBank", "ZandakaList"})
+                db->checkTable(QString::fromLatin1(t));
+            const int batches = db->select(QStringLiteral("SELECT count(*) FROM ZandakaList WHERE KaikeiNendo = 3000")).value(0, 0).toInt();
+            QVERIFY(batches >= 1);
+            QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuData WHERE Bikou = 'batch'")).value(0, 0).toInt(), batches * 50);
+            QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuDataBank WHERE Bikou = 'batch'")).value(0, 0).toInt(), batches * 50);
+            db->exec(QStringLiteral("DELETE FROM ZandakaList WHERE KaikeiNendo = 3000"));
+            db->exec(QStringLiteral("DELETE FROM NyuuryokuData WHERE Bikou = 'batch'"));
+            db->exec(QStringLiteral("DELETE FROM NyuuryokuDataBank WHERE Bikou = 'batch'"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"

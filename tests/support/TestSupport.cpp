@@ -1,0 +1,26 @@
+#include "TestSupport.h"
+#include "data/DataFolder.h"
+#include <QDate>
+
+TempDataFolder::TempDataFolder(bool create)
+{
+    if (create)
+        DataFolder::create(m_dir.path(), QDate(2026, 6, 1));
+}
+
+QStringList RecordingMessages::texts(const QString &kind) const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        if (kind.isEmpty() || s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+bool RecordingMessages::has(const QString &kind, const QString &text) const
+{
+    for (const Shown &s : shown)
+        if (s.kind == kind && s.text == text)
+            return true;
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Fixtures shared by the test programs.
+#include "data/UserMessages.h"
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <optional>
+
+// A fresh data folder made by the same creator the user runs.
+class TempDataFolder {
+public:
+    explicit TempDataFolder(bool create = true);
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Records every message shown and answers questions from queues (default: Yes, no password).
+class RecordingMessages : public UserMessages {
+public:
+    struct Shown {
+        QString kind; // "plain", "information", "warning", "error", "confirm", "password"
+        QString text;
+    };
+    QList<Shown> shown;
+    QList<bool> confirmAnswers;
+    QList<std::optional<QString>> passwordAnswers;
+
+    void plain(const QString &t) override { shown.append({QStringLiteral("plain"), t}); }
+    void information(const QString &t) override { shown.append({QStringLiteral("information"), t}); }
+    void warning(const QString &t) override { shown.append({QStringLiteral("warning"), t}); }
+    void error(const QString &t) override { shown.append({QStringLiteral("error"), t}); }
+    bool confirm(const QString &t) override
+    {
+        shown.append({QStringLiteral("confirm"), t});
+        return confirmAnswers.isEmpty() ? true : confirmAnswers.takeFirst();
+    }
+    std::optional<QString> password(const QString &table) override
+    {
+        shown.append({QStringLiteral("password"), table});
+        return passwordAnswers.isEmpty() ? std::nullopt : passwordAnswers.takeFirst();
+    }
+    QStringList texts(const QString &kind = {}) const;
+    bool has(const QString &kind, const QString &text) const;
+    void clear() { shown.clear(); }
+};
