@@ -1,6 +1,10 @@
 // Repayment plans, payment-day names and card withdrawal dates, checked to the yen.
+#include "TestSupport.h"
 #include "credit/CreditDates.h"
+#include "credit/LoanSiharaiItiran.h"
 #include "credit/Repayment.h"
+#include "data/Tables.h"
+#include "engine/Database.h"
 
 #include <QtTest>
 
@@ -84,6 +88,7 @@ private slots:
     void creditWithdrawals();
     void creditWithdrawalsRefuseUnknownSettings_data();
     void creditWithdrawalsRefuseUnknownSettings();
+    void loanSiharaiItiranWriting();
 };
 
 void TestRepayment::dayNameList()
@@ -695,6 +700,66 @@ void TestRepayment::creditWithdrawalsRefuseUnknownSettings()
     QFETCH(QString, payDay);
     QVERIFY(!::creditWithdrawals(QDate(2024, 5, 1), yen(1000), kIkkatuBarai,
                                  {closing, payMonth, payDay, kTouzitu}));
+}
+
+void TestRepayment::loanSiharaiItiranWriting()
+{
+    TempDataFolder folder;
+    auto openDb = [&] {
+        auto db = std::make_unique<Database>();
+        db->registerTables(Tables::all());
+        db->open(folder.path());
+        return db;
+    };
+    auto db = openDb();
+
+    RepaymentInput in = baseInput();
+    in.B = yen(100000);
+    in.Bb = yen(100001);
+    in.M = yen(8400);
+    in.Mb = yen(60000);
+    in.N = 14;
+    in.R = 1.5;
+    in.natuBonusgetu = 6;
+    in.huyuBonusgetu = 12;
+    const RepaymentPlan plan = planOf(HensaiHouhou::GanriKintou, in);
+    writeLoanSiharaiItiran(*db, plan);
+
+    // Read back through a new connection: the rows were committed.
+    db.reset();
+    db = openDb();
+    const QList<LoanSiharaiRow> rows = readLoanSiharaiItiran(*db);
+    QCOMPARE(rows.size(), 14);
+    for (int k = 0; k < rows.size(); ++k) {
+        const LoanSiharaiRow &got = rows.at(k);
+        const LoanSiharaiRow &want = plan.rows.at(k);
+        QCOMPARE(got.SiharaiKaisuu, k + 1);
+        QCOMPARE(got.Hikiotosibi, want.Hikiotosibi);
+        QCOMPARE(got.KariireZandaka.raw(), want.KariireZandaka.raw());
+        QCOMPARE(got.GankinJuutoubun.raw(), want.GankinJuutoubun.raw());
+        QCOMPARE(got.RisokuSiharaibun.raw(), want.RisokuSiharaibun.raw());
+        QCOMPARE(got.TuujougetuSiharaigaku.raw(), want.TuujougetuSiharaigaku.raw());
+        QCOMPARE(got.BonusSiharaibun, want.BonusSiharaibun);
+        QCOMPARE(got.BonusRisokuSiharaibun, want.BonusRisokuSiharaibun);
+        QCOMPARE(got.BonusdukiKasan, want.BonusdukiKasan);
+        QCOMPARE(got.SiharaiShoukei.raw(), want.SiharaiShoukei.raw());
+        QCOMPARE(got.KariireZandakaSaikei.raw(), want.KariireZandakaSaikei.raw());
+    }
+    // Bonus fields stay empty outside the bonus months 6 and 12.
+    QVERIFY(rows.at(5).BonusdukiKasan && rows.at(11).BonusdukiKasan);
+    QVERIFY(!rows.at(0).BonusSiharaibun && !rows.at(0).BonusRisokuSiharaibun && !rows.at(0).BonusdukiKasan);
+
+    // A new plan replaces the old one and is numbered from 1 again.
+    in.N = 3;
+    writeLoanSiharaiItiran(*db, planOf(HensaiHouhou::GankinKintou, in));
+    const QList<LoanSiharaiRow> shorter = readLoanSiharaiItiran(*db);
+    QCOMPARE(shorter.size(), 3);
+    QCOMPARE(shorter.first().SiharaiKaisuu, 1);
+    QCOMPARE(shorter.last().SiharaiKaisuu, 3);
+    QCOMPARE(shorter.last().KariireZandakaSaikei.raw(), 0);
+
+    clearLoanSiharaiItiran(*db);
+    QVERIFY(readLoanSiharaiItiran(*db).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRepayment)
