@@ -1,6 +1,7 @@
 #include "DtmMobu.h"
 #include "DataFolder.h"
 #include "Tables.h"
+#include "credit/Repayment.h"
 #include "engine/Dates.h"
 #include <QDir>
 #include <QFileInfo>
@@ -88,11 +89,7 @@ QString TDtmMobu::getMyDocumentsPath()
 
 QStringList TDtmMobu::makeDayNameList()
 {
-    QStringList list;
-    static const char16_t fullWidth[] = u"１２３４５６７８９";
-    for (int d = 1; d <= 28; ++d)
-        list << (d <= 9 ? QString(QChar(fullWidth[d - 1])) + QStringLiteral("日") : QStringLiteral("%1日").arg(d));
-    return list;
+    return ::DayNameList();
 }
 
 void TDtmMobu::openCursorsOfStep(const std::vector<Cursor *> &cursors)

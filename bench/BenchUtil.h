@@ -1,0 +1,45 @@
+#pragma once
+// Small timing helpers shared by the benchmark programs.
+#include "SyntheticBook.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+// Best wall-clock time of n runs in milliseconds.
+template <typename F> double bestOf(int n, F &&f)
+{
+    double best = 1e300;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+inline void report(const QString &what, double ms, double baselineMs)
+{
+    std::printf("%-60s %9.2f ms   raw SQL %9.2f ms   ratio %5.2f\n", what.toUtf8().constData(), ms, baselineMs, baselineMs > 0 ? ms / baselineMs : 0.0);
+    std::fflush(stdout);
+}
+
+// The synthetic book: MOBULY_BENCH_BOOK names a folder to reuse (made on first use), else a fresh one in tmp.
+inline QString bookFolder(const QString &tmp)
+{
+    QString folder = qEnvironmentVariable("MOBULY_BENCH_BOOK");
+    if (folder.isEmpty())
+        folder = QDir(tmp).filePath(QStringLiteral("book"));
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("NyuuryokuData.dat")))) {
+        QElapsedTimer t;
+        t.start();
+        SyntheticBook::create(folder);
+        std::printf("synthetic book created in %.1f s: %s\n", t.elapsed() / 1000.0, folder.toUtf8().constData());
+    }
+    return folder;
+}
+}
