@@ -164,7 +164,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         if (DatabaseMobu.createMemoryTable(Tables::memoryNyuuryokuData()))
             ++m_memoryCreations;
         if (!TableDataMemory) {
-            m_memoryCursor = std::make_unique<Cursor>(DatabaseMobu, QStringLiteral("NyuuryokuData"));
+            m_memoryCursor = std::make_unique<Cursor>(DatabaseMobu, QStringLiteral("NyuuryokuData"), true);
             TableDataMemory = m_memoryCursor.get();
         }
         // 11.

@@ -49,9 +49,10 @@ const char *cursorStateName(Cursor::State s)
     return "";
 }
 
-Cursor::Cursor(Database &db, const QString &table) : m_db(db), m_def(&db.tableDef(table))
+Cursor::Cursor(Database &db, const QString &table, bool memory)
+    : m_db(db), m_def(memory ? &db.memoryTableDef(table) : &db.tableDef(table)), m_memory(memory)
 {
-    m_schema = db.schemaOf(table);
+    m_schema = db.schemaOf(m_def->name, memory);
     setIndexName(QString());
     m_db.registerCursor(this);
 }
@@ -368,14 +369,15 @@ void Cursor::loadLookups()
         if (!e.lookup)
             continue;
         e.map.clear();
-        const QString schema = m_db.schemaOf(e.lookupTable);
+        const QString schema = m_db.schemaOf(e.lookupTable, e.lookupInMemory);
         const TableDef &ld = m_db.tableDef(e.lookupTable);
         QString sql = QStringLiteral("SELECT %1, %2 FROM %3.%4").arg(quoteIdent(e.lookupKey), quoteIdent(e.resultField), quoteIdent(schema), quoteIdent(ld.name));
         if (!e.lookupCondition.isEmpty())
             sql += QStringLiteral(" WHERE ") + e.lookupCondition;
         // Highest key order first so that, among equal keys, the lowest RecordID wins.
         sql += QStringLiteral(" ORDER BY \"RecordID\" DESC");
-        m_db.attach(ld.name);
+        if (!e.lookupInMemory)
+            m_db.attach(ld.name);
         const QueryResult r = m_db.select(sql);
         for (int i = 0; i < r.size(); ++i)
             e.map.insert(r.value(i, 0).toString(), r.value(i, 1));
@@ -384,7 +386,8 @@ void Cursor::loadLookups()
 
 void Cursor::load()
 {
-    m_db.attach(m_def->name);
+    if (!m_memory)
+        m_db.attach(m_def->name);
     QStringList cols{QStringLiteral("\"RecordID\"")};
     for (const FieldDef &f : m_def->fields)
         cols << quoteIdent(f.name);

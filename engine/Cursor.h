@@ -28,7 +28,8 @@ public:
     using TextEvent = std::function<void(Cursor &, QString &text)>;
     using Bookmark = qint64; // the row's RecordID
 
-    Cursor(Database &db, const QString &table);
+    // memory: a work table of the in-memory schema MEMORY rather than a table of the folder.
+    Cursor(Database &db, const QString &table, bool memory = false);
     ~Cursor();
     Cursor(const Cursor &) = delete;
     Cursor &operator=(const Cursor &) = delete;
@@ -142,6 +143,7 @@ private:
         FieldType type;
         bool lookup = false;
         QString keyField, lookupTable, lookupKey, resultField, lookupCondition;
+        bool lookupInMemory = false;
         QHash<QString, QVariant> map; // key text -> result
     };
 
@@ -164,6 +166,7 @@ private:
     Database &m_db;
     const TableDef *m_def;
     QString m_schema;
+    bool m_memory = false;
     QStringList m_order;
     QString m_filterSql;
     Params m_filterParams;

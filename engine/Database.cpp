@@ -120,7 +120,7 @@ Database::~Database()
     }
 }
 
-void Database::registerTable(const TableDef &def) { m_defs.insert(def.name.toLower(), def); }
+void Database::registerTable(const TableDef &def) { m_defs.try_emplace(def.name.toLower(), def); }
 
 void Database::registerTables(const QList<TableDef> &defs)
 {
@@ -130,18 +130,23 @@ void Database::registerTables(const QList<TableDef> &defs)
 
 const TableDef &Database::tableDef(const QString &name) const
 {
-    auto it = m_memoryDefs.constFind(name.toLower());
-    if (it != m_memoryDefs.constEnd())
-        return *it;
-    it = m_defs.constFind(name.toLower());
-    if (it == m_defs.constEnd())
+    auto it = m_defs.find(name.toLower());
+    if (it == m_defs.end())
         throw EngineError(QStringLiteral("テーブル %1 は定義されていません。").arg(name));
-    return *it;
+    return it->second;
+}
+
+const TableDef &Database::memoryTableDef(const QString &name) const
+{
+    auto it = m_memoryDefs.find(name.toLower());
+    if (it == m_memoryDefs.end())
+        throw EngineError(QStringLiteral("MEMORY のテーブル %1 は作成されていません。").arg(name));
+    return it->second;
 }
 
 bool Database::isRegistered(const QString &name) const
 {
-    return m_defs.contains(name.toLower()) || m_memoryDefs.contains(name.toLower());
+    return m_defs.count(name.toLower()) > 0;
 }
 
 void Database::requireOpen() const
@@ -176,6 +181,9 @@ void Database::open(const QString &folder)
         exec(QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations));
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS \"MEMORY\""));
+        // A new connection starts with empty work tables.
+        for (const auto &[key, def] : m_memoryDefs)
+            makeMemoryTable(def);
     } catch (...) {
         close();
         throw;
@@ -193,7 +201,6 @@ void Database::close()
     m_db = nullptr;
     m_attached.clear();
     m_keys.clear();
-    m_memoryDefs.clear();
 }
 
 QString Database::tableFile(const QString &table) const
@@ -203,9 +210,9 @@ QString Database::tableFile(const QString &table) const
 
 bool Database::tableFileExists(const QString &table) const { return QFileInfo(tableFile(table)).isFile(); }
 
-QString Database::schemaOf(const QString &table) const
+QString Database::schemaOf(const QString &table, bool memory) const
 {
-    return m_memoryDefs.contains(table.toLower()) ? QString::fromLatin1(MemorySchema) : tableDef(table).name;
+    return memory ? QString::fromLatin1(MemorySchema) : tableDef(table).name;
 }
 
 void Database::touch(const QString &table)
@@ -251,8 +258,6 @@ void Database::attach(const QString &table)
 {
     requireOpen();
     const TableDef &def = tableDef(table);
-    if (m_memoryDefs.contains(table.toLower()))
-        return;
     const QString name = def.name;
     if (m_attached.contains(name)) {
         touch(name);
@@ -387,16 +392,21 @@ bool Database::memoryTableExists(const QString &name) const
 bool Database::createMemoryTable(const TableDef &def)
 {
     requireOpen();
-    m_memoryDefs.insert(def.name.toLower(), def);
+    m_memoryDefs.try_emplace(def.name.toLower(), def);
     if (memoryTableExists(def.name))
         return false;
+    makeMemoryTable(m_memoryDefs.at(def.name.toLower()));
+    return true;
+}
+
+void Database::makeMemoryTable(const TableDef &def)
+{
     const QString schema = QString::fromLatin1(MemorySchema);
     exec(def.createTableSql(schema));
     for (const QString &s : def.createSupportSql(schema))
         exec(s);
     for (const QString &s : def.createIndexSql(schema))
         exec(s);
-    return true;
 }
 
 void Database::exec(const QString &sql, const Params &params) { run(sql, params, nullptr); }
@@ -418,7 +428,7 @@ void Database::run(const QString &sql, const Params &params, QueryResult *out)
             return;
         } catch (const EngineError &e) {
             const QString t = missingTable(e.message());
-            if (t.isEmpty() || !m_defs.contains(t.toLower()) || m_attached.contains(tableDef(t).name))
+            if (t.isEmpty() || !m_defs.count(t.toLower()) || m_attached.contains(tableDef(t).name))
                 throw;
             if (m_depth > 0)
                 throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
@@ -486,12 +496,14 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
 qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
 
-qint64 Database::lastAutoInc(const QString &table, const QString &field)
+qint64 Database::lastAutoInc(const QString &table, const QString &field, bool memory)
 {
-    const QString schema = schemaOf(table);
-    attach(table);
+    const QString schema = schemaOf(table, memory);
+    if (!memory)
+        attach(table);
+    const TableDef &def = memory ? memoryTableDef(table) : tableDef(table);
     const QueryResult r = select(QStringLiteral("SELECT \"Last\" FROM %1.\"_Sequence\" WHERE \"Name\" = :f").arg(quoteIdent(schema)),
-                                 {{QStringLiteral("f"), tableDef(table).field(field) ? tableDef(table).field(field)->name : field}});
+                                 {{QStringLiteral("f"), def.field(field) ? def.field(field)->name : field}});
     return r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
 }
 
@@ -501,8 +513,7 @@ void Database::begin(const QStringList &tables)
     if (m_depth == 0) {
         QStringList files;
         for (const QString &t : tables)
-            if (!m_memoryDefs.contains(t.toLower()))
-                files << tableDef(t).name;
+            files << tableDef(t).name;
         files.removeDuplicates();
         if (files.size() > MaxAttachedFiles)
             throw EngineError(QStringLiteral("一つのトランザクションで扱えるテーブルは %1 個までです。").arg(MaxAttachedFiles));
@@ -516,7 +527,7 @@ void Database::begin(const QStringList &tables)
         m_failedInner = false;
     } else {
         for (const QString &t : tables)
-            if (!m_memoryDefs.contains(t.toLower()) && !m_attached.contains(tableDef(t).name))
+            if (!m_attached.contains(tableDef(t).name))
                 throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
         runOnce(QStringLiteral("SAVEPOINT s%1").arg(m_depth), {}, nullptr);
     }

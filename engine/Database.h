@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 class Cursor;
@@ -54,7 +55,8 @@ public:
 
     void registerTable(const TableDef &def);          // persistent table kept as "<name>.dat"
     void registerTables(const QList<TableDef> &defs);
-    const TableDef &tableDef(const QString &name) const;
+    const TableDef &tableDef(const QString &name) const;       // a table of the folder
+    const TableDef &memoryTableDef(const QString &name) const; // a table of MEMORY
     bool isRegistered(const QString &name) const;
 
     void open(const QString &folder);
@@ -73,15 +75,15 @@ public:
     // Attaches the table's file if needed; throws when it is missing, damaged or locked by a password.
     void attach(const QString &table);
     void detachAll();
-    QString schemaOf(const QString &table) const; // "MEMORY" or the table's own name
+    QString schemaOf(const QString &table, bool memory = false) const; // "MEMORY" or the table's own name
 
-    // SQL with named parameters. Tables of the folder are attached as they are first used.
+    // SQL with named parameters (tables of MEMORY always qualified as MEMORY.<name>). Tables of the folder are attached as they are first used.
     void exec(const QString &sql, const Params &params = {});
     QueryResult select(const QString &sql, const Params &params = {});
     qint64 lastInsertRowId() const;
     int changes() const;
     // Last AUTOINC value handed out for a field (0 when none yet).
-    qint64 lastAutoInc(const QString &table, const QString &field);
+    qint64 lastAutoInc(const QString &table, const QString &field, bool memory = false);
 
     // Transactions; nested levels become savepoints. The tables a transaction writes must be
     // named at the outermost begin, since files cannot be attached inside a transaction.
@@ -122,13 +124,15 @@ private:
     void detach(const QString &table);
     void verifyColumns(const QString &table);
     void touch(const QString &table);
+    void makeMemoryTable(const TableDef &def);
     void copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey);
     QString passwordFor(const QString &table);
 
     sqlite3 *m_db = nullptr;
     QString m_folder;
-    QHash<QString, TableDef> m_defs;       // by lower-case name
-    QHash<QString, TableDef> m_memoryDefs; // by lower-case name
+    // By lower-case name; node-based so that cursors may keep pointers to definitions.
+    std::unordered_map<QString, TableDef> m_defs;
+    std::unordered_map<QString, TableDef> m_memoryDefs; // outlive the connection; remade on open
     QStringList m_attached;                // least recently used first
     QHash<QString, QString> m_keys;        // table -> password it was opened with
     QStringList m_passwords;
