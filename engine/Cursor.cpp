@@ -50,8 +50,9 @@ const char *cursorStateName(Cursor::State s)
 }
 
 Cursor::Cursor(Database &db, const QString &table, bool memory)
-    : m_db(db), m_def(memory ? &db.memoryTableDef(table) : &db.tableDef(table)), m_memory(memory)
+    : m_db(db), m_memory(memory || !db.isRegistered(table)) // a name only MEMORY knows is a work table
 {
+    m_def = m_memory ? &db.memoryTableDef(table) : &db.tableDef(table);
     m_schema = db.schemaOf(m_def->name, memory);
     setIndexName(QString());
     m_db.registerCursor(this);

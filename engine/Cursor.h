@@ -28,7 +28,8 @@ public:
     using TextEvent = std::function<void(Cursor &, QString &text)>;
     using Bookmark = qint64; // the row's RecordID
 
-    // memory: a work table of the in-memory schema MEMORY rather than a table of the folder.
+    // memory: a work table of the in-memory schema MEMORY rather than a table of the folder
+    // of the same name; names that only MEMORY knows are found there anyway.
     Cursor(Database &db, const QString &table, bool memory = false);
     ~Cursor();
     Cursor(const Cursor &) = delete;
