@@ -1,0 +1,351 @@
+#include "LedgerRules.h"
+#include "InputCurrencyRules.h"
+#include "RuleRegistry.h"
+#include "engine/Dates.h"
+
+namespace {
+using Registry = RuleRegistry<LedgerRules, TDtmMobu>;
+
+const QString kHizuke = QStringLiteral("Hizuke");
+const QString kHimokuCode = QStringLiteral("HimokuCode");
+const QString kKouzaCode = QStringLiteral("KouzaCode");
+const QString kZandaka = QStringLiteral("Zandaka");
+
+// Income and expenditure columns of each ledger.
+QString plusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Shuunyuu") : QStringLiteral("Azukeire"); }
+QString minusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Sishutu") : QStringLiteral("Hikidasi"); }
+
+// Sets a flag for a scope.
+class FlagGuard {
+public:
+    FlagGuard(bool &flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
+    ~FlagGuard() { m_flag = m_old; }
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+// Suspends the bound controls and resumes them however the block ends.
+class ControlsOff {
+public:
+    explicit ControlsOff(Cursor &c) : m_c(c) { m_c.disableControls(); }
+    ~ControlsOff() { m_c.enableControls(); }
+
+private:
+    Cursor &m_c;
+};
+
+// Appends one counter-entry: same date and category, the amount in the given column, the other account.
+void appendCounterEntry(Cursor &target, const QDate &hizuke, qint64 himoku, qint64 kouza, const QString &amountField, Money amount)
+{
+    target.append();
+    try {
+        target.setDate(kHizuke, hizuke);
+        target.setInt(kHimokuCode, himoku);
+        target.setInt(kKouzaCode, kouza);
+        target.setMoney(amountField, amount); // the amount last, as every fill does
+        target.post();
+    } catch (...) {
+        if (target.isEditing())
+            target.cancel();
+        throw;
+    }
+}
+} // namespace
+
+LedgerRules::LedgerRules(TDtmMobu &dm) : m_dm(dm) {}
+
+LedgerRules *LedgerRules::find(TDtmMobu &dm) { return Registry::find(dm).get(); }
+
+LedgerRules &LedgerRules::install(TDtmMobu &dm)
+{
+    if (std::shared_ptr<LedgerRules> r = Registry::find(dm))
+        return *r;
+    auto self = std::make_shared<LedgerRules>(dm);
+    self->installOn(self);
+    Registry::put(dm, self);
+    return *self;
+}
+
+void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
+{
+    installOmiseSelectLookups(m_dm);
+    struct Setup {
+        LedgerKind kind;
+        Cursor *cursor;
+        int kouzaFrom, kouzaTo;
+    };
+    for (const Setup &s : {Setup{LedgerKind::Genkin, m_dm.TableDataGenkin, 1000, 2999}, Setup{LedgerKind::Bank, m_dm.TableDataBank, 3000, 3999}}) {
+        Cursor &c = *s.cursor;
+        const bool wasOpen = c.isOpen();
+        c.close();
+        if (!c.hasField(QStringLiteral("LookKouzamei"))) {
+            c.addLookupField(QStringLiteral("LookKouzamei"), kKouzaCode, QStringLiteral("KouzaList"), kKouzaCode, QStringLiteral("Kouzamei"),
+                             QStringLiteral("KouzaCode BETWEEN %1 AND %2").arg(s.kouzaFrom).arg(s.kouzaTo));
+            c.addLookupField(QStringLiteral("LookHimoku"), kHimokuCode, QStringLiteral("HimokuList"), kHimokuCode, QStringLiteral("Himokumei"));
+            c.addCalcField(QStringLiteral("CalcNenGetu"), FieldType::VarChar);
+        }
+        c.onCalcFields = [](Cursor &cur) {
+            const QDate d = cur.asDate(kHizuke);
+            cur.setValue(QStringLiteral("CalcNenGetu"), d.isValid() ? d.toString(QStringLiteral("yy年M月")) : QVariant());
+        };
+        const LedgerKind k = s.kind;
+        // The filter takes the selection values of the moment the cursor is closed, so closing and
+        // reopening always re-evaluates it.
+        c.beforeClose = [self, k](Cursor &) { self->updateFilter(k); };
+        c.onNewRecord = [self, k](Cursor &) {
+            TDtmMobu &dm = self->m_dm;
+            if (k == LedgerKind::Genkin) {
+                // The number the new row will get; credit instalments read it.
+                dm.LastCounter = dm.DatabaseMobu.lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter")) + 1;
+                dm.IsNewGenkin = true;
+            } else {
+                dm.IsNewBank = true;
+            }
+        };
+        c.beforePost = [self, k](Cursor &cur) {
+            if (k == LedgerKind::Genkin)
+                self->genkinBeforePost(cur);
+            else
+                self->bankBeforePost(cur);
+        };
+        // The flag ends with the row: posted, or given up (a cancelled new row must not make the
+        // next edit of an existing row look new and book its transfer a second time).
+        c.afterPost = [self, k](Cursor &) {
+            if (k == LedgerKind::Genkin)
+                self->m_dm.IsNewGenkin = false;
+            else
+                self->m_dm.IsNewBank = false;
+        };
+        c.afterCancel = c.afterPost;
+        for (const QString &f : {plusField(k), minusField(k)})
+            c.setOnFieldChange(f, [self, k](Cursor &) { self->amountChanged(k); });
+        updateFilter(k);
+        if (wasOpen)
+            c.open();
+    }
+}
+
+void LedgerRules::setMainWindowExists(bool exists)
+{
+    m_mainWindow = exists;
+    updateFilter(LedgerKind::Genkin);
+    updateFilter(LedgerKind::Bank);
+}
+
+QString LedgerRules::filterSql(LedgerKind k) const
+{
+    const QString dates = QStringLiteral("Hizuke BETWEEN :pNendoKaisibi AND :pNendoShuuryoubi");
+    const QString one = QStringLiteral("KouzaCode = :pKouzaCode");
+    if (!m_mainWindow)
+        return k == LedgerKind::Genkin ? dates + QStringLiteral(" AND ") + one : one;
+    if (m_part[int(k)].shitei)
+        return dates + QStringLiteral(" AND ") + one;
+    return dates + (k == LedgerKind::Genkin ? QStringLiteral(" AND KouzaCode >= 1000 AND KouzaCode < 3000")
+                                            : QStringLiteral(" AND KouzaCode >= 3000 AND KouzaCode < 4000"));
+}
+
+void LedgerRules::updateFilter(LedgerKind k)
+{
+    const QString sql = filterSql(k);
+    Params p;
+    if (sql.contains(QLatin1String(":pKouzaCode")))
+        p.insert(QStringLiteral("pKouzaCode"), m_dm.CurKouzaCode);
+    if (sql.contains(QLatin1String(":pNendoKaisibi"))) {
+        p.insert(QStringLiteral("pNendoKaisibi"), m_dm.CurNendoKaisibi);
+        p.insert(QStringLiteral("pNendoShuuryoubi"), m_dm.CurNendoShuuryoubi);
+    }
+    cursor(k).setFilterSql(sql, p);
+}
+
+void LedgerRules::refilter(LedgerKind k)
+{
+    Cursor &c = cursor(k);
+    if (!c.isOpen()) {
+        updateFilter(k);
+        return;
+    }
+    c.close(); // takes the current values
+    c.open();
+}
+
+void LedgerRules::setKouzaShitei(LedgerKind k, bool shitei)
+{
+    m_part[int(k)].shitei = shitei;
+    refilter(k);
+}
+
+int LedgerRules::kouzaCodeByName(TDtmMobu &dm, const QString &name)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT MIN(KouzaCode) AS Code FROM KouzaList WHERE Kouzamei = :n"),
+                                                 {{QStringLiteral("n"), name}});
+    return r.isEmpty() || r.isNull(0, QStringLiteral("Code")) ? 0 : int(r.toInt(0, QStringLiteral("Code")));
+}
+
+void LedgerRules::selectKouzaByName(LedgerKind k, const QString &name)
+{
+    m_dm.CurKouzaCode = kouzaCodeByName(m_dm, name);
+    refilter(k);
+}
+
+Money LedgerRules::openingBalance(TDtmMobu &dm, int kouzaCode, int nendo)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KishuZandaka FROM ZandakaList WHERE KouzaCode = :k AND KaikeiNendo = :n"),
+                                                 {{QStringLiteral("k"), kouzaCode}, {QStringLiteral("n"), nendo}});
+    return r.isEmpty() ? Money() : r.toMoney(0, QStringLiteral("KishuZandaka"));
+}
+
+std::optional<qint64> LedgerRules::taiouKouzaCode(TDtmMobu &dm, qint64 himokuCode)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT TaiouKouzaCode FROM HimokuList WHERE HimokuCode = :h"),
+                                                 {{QStringLiteral("h"), himokuCode}});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.toInt(0, QStringLiteral("TaiouKouzaCode"));
+}
+
+void LedgerRules::genkinBeforePost(Cursor &c)
+{
+    Part &part = m_part[int(LedgerKind::Genkin)];
+    if (part.inPost || !part.beforePostOn || !m_dm.IsNewGenkin || c.state() != Cursor::State::Insert)
+        return;
+    if (c.isNull(kKouzaCode))
+        c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+    // Without date or category the table refuses the row; nothing is booked for it yet.
+    if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
+        return;
+    const qint64 kouza = c.asInt(kKouzaCode);
+    if (!KouzaRange::isGenkin(kouza))
+        return;
+    const std::optional<qint64> taiou = taiouKouzaCode(m_dm, c.asInt(kHimokuCode));
+    if (!taiou || !(KouzaRange::isDenshiMoney(*taiou) || KouzaRange::isKariirekin(*taiou)))
+        return;
+    const Money sishutu = c.asMoney(QStringLiteral("Sishutu")), shuunyuu = c.asMoney(QStringLiteral("Shuunyuu"));
+    if (sishutu.isZero() && shuunyuu.isZero())
+        return;
+
+    // The entry and its counter-entries are written together or not at all.
+    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList")});
+    Cursor &n = *m_dm.TableNyuuryokuData;
+    const QDate hizuke = c.asDate(kHizuke);
+    const qint64 himoku = c.asInt(kHimokuCode);
+    if (!sishutu.isZero())
+        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Shuunyuu"), sishutu);
+    if (!shuunyuu.isZero())
+        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Sishutu"), shuunyuu);
+    {
+        FlagGuard g(part.inPost, true);
+        c.post();
+    }
+    tx.commit();
+}
+
+void LedgerRules::bankBeforePost(Cursor &c)
+{
+    Part &part = m_part[int(LedgerKind::Bank)];
+    if (part.inPost || !part.beforePostOn || !m_dm.IsNewBank || c.state() != Cursor::State::Insert)
+        return;
+    if (c.isNull(kKouzaCode))
+        c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+    if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
+        return;
+    const qint64 kouza = c.asInt(kKouzaCode);
+    const std::optional<qint64> taiou = taiouKouzaCode(m_dm, c.asInt(kHimokuCode));
+    if (!taiou)
+        return;
+    const bool toBank = KouzaRange::isBank(*taiou) && *taiou != kouza;
+    const bool toGenkin = !toBank && KouzaRange::isGenkinLedger(*taiou);
+    if (!toBank && !toGenkin)
+        return;
+    const Money hikidasi = c.asMoney(QStringLiteral("Hikidasi")), azukeire = c.asMoney(QStringLiteral("Azukeire"));
+    if (hikidasi.isZero() && azukeire.isZero())
+        return;
+    // At most one counter-entry; the withdrawal wins when both amounts are filled.
+    const bool forHikidasi = !hikidasi.isZero();
+    const Money amount = forHikidasi ? hikidasi : azukeire;
+    const QDate hizuke = c.asDate(kHizuke);
+    const qint64 himoku = c.asInt(kHimokuCode);
+
+    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList")});
+    if (toBank) {
+        appendCounterEntry(*m_dm.TableNyuuryokuDataBank, hizuke, himoku, *taiou,
+                           forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount);
+    } else {
+        // Through the cash ledger, whose own append and post rules run for the row; its balances
+        // are not recalculated here (the cash ledger is not the one being worked on).
+        Suspend noRecalc(*this, LedgerKind::Genkin, true, false);
+        appendCounterEntry(*m_dm.TableDataGenkin, hizuke, himoku, *taiou,
+                           forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount);
+    }
+    {
+        FlagGuard g(part.inPost, true);
+        c.post();
+    }
+    tx.commit();
+    if (toGenkin)
+        refilter(LedgerKind::Genkin);
+}
+
+void LedgerRules::amountChanged(LedgerKind k)
+{
+    if (m_part[int(k)].recalcOn)
+        recalcZandaka(k, false);
+}
+
+bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
+{
+    const int kouza = m_dm.CurKouzaCode;
+    if (fromButton) {
+        if (k == LedgerKind::Genkin && !KouzaRange::isGenkinLedger(kouza)) {
+            m_dm.messages().information(LedgerTexts::GenkinOnly);
+            return false;
+        }
+        if (!m_dm.messages().confirm(LedgerTexts::AskRecalc))
+            return false;
+    }
+    // Silent stops: no single account of this ledger is selected.
+    if (!m_part[int(k)].shitei)
+        return false;
+    if (k == LedgerKind::Genkin && !KouzaRange::isGenkinLedger(kouza))
+        return false;
+
+    Cursor &c = cursor(k);
+    if (!c.isOpen())
+        return false;
+    const Cursor::Bookmark mark = c.bookmark(); // none for a row still being entered
+    ControlsOff off(c);
+    Money balance = openingBalance(m_dm, kouza, m_dm.CurNendo);
+    // Moving to the first row posts a row being entered, with its before-post rule.
+    c.checkBrowseMode();
+    const QString plus = plusField(k), minus = minusField(k);
+    {
+        Transaction tx(m_dm.DatabaseMobu, {c.tableName()});
+        for (c.first(); !c.eof(); c.next()) {
+            balance += c.asMoney(plus) - c.asMoney(minus);
+            if (c.isNull(kZandaka) || c.asMoney(kZandaka) != balance) {
+                c.setMoney(kZandaka, balance);
+                c.post();
+            }
+        }
+        tx.commit();
+    }
+    if (mark)
+        c.gotoBookmark(mark);
+    return true;
+}
+
+LedgerRules::Suspend::Suspend(LedgerRules &r, LedgerKind k, bool recalc, bool beforePost)
+    : m_r(r), m_k(k), m_recalc(r.amountRecalcEnabled(k)), m_beforePost(r.beforePostEnabled(k))
+{
+    if (recalc)
+        r.setAmountRecalcEnabled(k, false);
+    if (beforePost)
+        r.setBeforePostEnabled(k, false);
+}
+
+LedgerRules::Suspend::~Suspend()
+{
+    m_r.setAmountRecalcEnabled(m_k, m_recalc);
+    m_r.setBeforePostEnabled(m_k, m_beforePost);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The cash/e-money ledger (TableDataGenkin on NyuuryokuData) and the bank ledger (TableDataBank on
+// NyuuryokuDataBank): record filters by account and fiscal year, the default account and the
+// counter-entries of a new row, and the running balances.
+#include "data/DtmMobu.h"
+#include "engine/Money.h"
+#include <QString>
+#include <memory>
+#include <optional>
+
+enum class LedgerKind { Genkin, Bank };
+
+// Account kinds by code range.
+namespace KouzaRange {
+constexpr bool isGenkin(qint64 k) { return k >= 1000 && k <= 1999; }
+constexpr bool isDenshiMoney(qint64 k) { return k >= 2000 && k <= 2999; }
+constexpr bool isGenkinLedger(qint64 k) { return k >= 1000 && k <= 2999; } // cash and e-money share one ledger
+constexpr bool isBank(qint64 k) { return k >= 3000 && k <= 3999; }
+constexpr bool isCreditOrLoan(qint64 k) { return k >= 4000 && k <= 5999; }
+constexpr bool isKariirekin(qint64 k) { return k >= 6000 && k <= 6999; }
+}
+
+namespace LedgerTexts {
+inline const QString GenkinOnly = QStringLiteral("現金か電子マネーの場合だけ、\r\n残高を計算します。");
+inline const QString AskRecalc = QStringLiteral("残高を計算しますか？");
+}
+
+class LedgerRules {
+public:
+    // Installs the filters, fields and events on TableDataGenkin and TableDataBank (once per module)
+    // and returns the rules. The events keep the rules alive as long as the module's cursors live.
+    static LedgerRules &install(TDtmMobu &dm);
+    static LedgerRules *find(TDtmMobu &dm);
+
+    TDtmMobu &dm() const { return m_dm; }
+    Cursor &cursor(LedgerKind k) const { return k == LedgerKind::Genkin ? *m_dm.TableDataGenkin : *m_dm.TableDataBank; }
+
+    // Until the main window exists the ledgers are filtered by account only (the bank) or by
+    // account and fiscal year (cash), whatever the radio buttons say.
+    void setMainWindowExists(bool exists);
+    bool mainWindowExists() const { return m_mainWindow; }
+
+    // "口座名を指定する" (true, the default) or "指定しない" (false); changing it re-filters.
+    bool kouzaShitei(LedgerKind k) const { return m_part[int(k)].shitei; }
+    void setKouzaShitei(LedgerKind k, bool shitei);
+
+    // The account whose name equals name, the lowest code among equal names; 0 when none.
+    static int kouzaCodeByName(TDtmMobu &dm, const QString &name);
+    // Account list changed: CurKouzaCode := the account of that name; the ledger is re-filtered.
+    void selectKouzaByName(LedgerKind k, const QString &name);
+
+    // Re-filtering closes and reopens the cursor so that the filter takes the current values.
+    // (The filter also takes them whenever anybody closes the cursor.)
+    void refilter(LedgerKind k);
+    void updateFilter(LedgerKind k);
+
+    // The running-balance recalculation. fromButton adds the button's questions. Returns whether
+    // balances were walked (false for every stop).
+    bool recalcZandaka(LedgerKind k, bool fromButton);
+
+    // Pages that append rows on a ledger's behalf switch these off meanwhile (entry copying switches
+    // the amount-change recalculation off; the salary slip both).
+    void setAmountRecalcEnabled(LedgerKind k, bool on) { m_part[int(k)].recalcOn = on; }
+    bool amountRecalcEnabled(LedgerKind k) const { return m_part[int(k)].recalcOn; }
+    void setBeforePostEnabled(LedgerKind k, bool on) { m_part[int(k)].beforePostOn = on; }
+    bool beforePostEnabled(LedgerKind k) const { return m_part[int(k)].beforePostOn; }
+
+    // Switches rules off for a scope and restores what was set before.
+    class Suspend {
+    public:
+        Suspend(LedgerRules &r, LedgerKind k, bool recalc = true, bool beforePost = false);
+        ~Suspend();
+        Suspend(const Suspend &) = delete;
+        Suspend &operator=(const Suspend &) = delete;
+
+    private:
+        LedgerRules &m_r;
+        LedgerKind m_k;
+        bool m_recalc, m_beforePost;
+    };
+
+    // Opening balance of an account for a fiscal year (ZandakaList.KishuZandaka; 0 when absent).
+    static Money openingBalance(TDtmMobu &dm, int kouzaCode, int nendo);
+    // The category's corresponding account: nullopt when the category does not exist; 0 when it has none.
+    static std::optional<qint64> taiouKouzaCode(TDtmMobu &dm, qint64 himokuCode);
+
+    explicit LedgerRules(TDtmMobu &dm); // use install()
+
+private:
+    struct Part {
+        bool shitei = true;
+        bool recalcOn = true;
+        bool beforePostOn = true;
+        bool inPost = false; // the before-post rule is posting the row itself
+    };
+
+    void installOn(const std::shared_ptr<LedgerRules> &self);
+    void genkinBeforePost(Cursor &c);
+    void bankBeforePost(Cursor &c);
+    void amountChanged(LedgerKind k);
+    QString filterSql(LedgerKind k) const;
+
+    TDtmMobu &m_dm;
+    bool m_mainWindow = false;
+    Part m_part[2];
+};
+
+// The usual entry point: LedgerRules::install(dm).
+inline LedgerRules &installLedgerRules(TDtmMobu &dm) { return LedgerRules::install(dm); }
