@@ -1,0 +1,164 @@
+#include "NendoRules.h"
+#include "FiscalYear.h"
+#include "data/DtmMobu.h"
+#include "engine/Cursor.h"
+#include <QObject>
+#include <QPointer>
+#include <map>
+
+namespace Nendo {
+namespace {
+const QString kKaikeiNendo = QStringLiteral("KaikeiNendo");
+const QString kNendoKaisibi = QStringLiteral("NendoKaisibi");
+const QString kNendoShuuryoubi = QStringLiteral("NendoShuuryoubi");
+
+struct ListEntry {
+    TDtmMobu *dm;
+    QPointer<QObject> owner;
+    bool owned;
+    std::function<void(int)> show;
+};
+QList<ListEntry> &lists()
+{
+    static QList<ListEntry> l;
+    return l;
+}
+std::map<Cursor *, std::function<void(Cursor &)>> &hooks()
+{
+    static std::map<Cursor *, std::function<void(Cursor &)>> h;
+    return h;
+}
+} // namespace
+
+void saveSimegetu(TDtmMobu &dm)
+{
+    Cursor &s = *dm.TableShokiSettei;
+    if (!s.isOpen())
+        return;
+    if (s.isEditing())
+        s.post();
+    if (!s.isEmpty())
+        dm.CurSimegetu = int(s.asInt(QStringLiteral("Simegetu")));
+}
+
+void installNendoRules(TDtmMobu &dm)
+{
+    TDtmMobu *module = &dm;
+    dm.TableNendoList->setOnFieldChange(kKaikeiNendo, [module](Cursor &c) {
+        if (c.isNull(kKaikeiNendo))
+            return;
+        const auto days = FiscalYear::days(int(c.asInt(kKaikeiNendo)), module->CurSimegetu);
+        if (!days)
+            return;
+        c.setDate(kNendoKaisibi, days->first);
+        c.setDate(kNendoShuuryoubi, days->second);
+    });
+}
+
+QString notFoundMessage()
+{
+    return QStringLiteral("本日の日付の会計年度が設定されていません。\r\n\r\n[設定]→[初期設定]を実行して、\r\n会計年度を設定してください。");
+}
+
+int requestedYear(const TDtmMobu &dm, const Request &request)
+{
+    const int calendarYear = request.today.year();
+    int year = 0;
+    switch (request.page) {
+    case Page::Other:
+        return calendarYear;
+    case Page::Credit:
+        year = !request.pageHasList ? dm.CurNendo : request.listYear.value_or(calendarYear);
+        break;
+    case Page::Loan:
+        year = request.listYear.value_or(dm.CurNendo);
+        break;
+    case Page::Genkin:
+    case Page::Bank:
+        year = request.listYear.value_or(calendarYear);
+        break;
+    }
+    return year != 0 ? year : calendarYear;
+}
+
+Result chooseFiscalYear(TDtmMobu &dm, const Request &request)
+{
+    Cursor *const refiltered[] = {dm.TableDataGenkin, dm.TableDataBank, dm.TableDataCreditEdit, dm.TableCreditMasterEdit,
+                                  dm.TableDataLoan};
+    // Closing a cursor drops an unposted row: post pending edits first, so a refused row stops
+    // the choice before anything changed.
+    for (Cursor *c : refiltered)
+        if (c->isOpen())
+            c->checkBrowseMode();
+
+    Cursor &n = *dm.TableNendoList;
+    n.checkBrowseMode();
+    Result result;
+    result.found = n.locate(kKaikeiNendo, requestedYear(dm, request));
+    if (!result.found) {
+        dm.messages().information(notFoundMessage());
+        // Stay on the year chosen before; when that is gone too, on the row the list is on.
+        n.locate(kKaikeiNendo, dm.CurNendo);
+    }
+    if (n.isEmpty()) {
+        dm.CurNendo = 0;
+        dm.CurNendoKaisibi = QDate();
+        dm.CurNendoShuuryoubi = QDate();
+    } else {
+        dm.CurNendo = int(n.asInt(kKaikeiNendo));
+        dm.CurNendoKaisibi = n.asDate(kNendoKaisibi);
+        dm.CurNendoShuuryoubi = n.asDate(kNendoShuuryoubi);
+    }
+    result.nendo = dm.CurNendo;
+    result.kaisibi = dm.CurNendoKaisibi;
+    result.shuuryoubi = dm.CurNendoShuuryoubi;
+
+    // Entries added while running may register further lists; walk a copy.
+    const QList<ListEntry> shown = lists();
+    for (const ListEntry &e : shown)
+        if (e.dm == &dm && (!e.owned || e.owner) && e.show)
+            e.show(dm.CurNendo);
+
+    for (Cursor *c : refiltered) {
+        c->disableControls();
+        try {
+            c->close();
+            auto h = hooks().find(c);
+            if (h != hooks().end() && h->second)
+                h->second(*c);
+            c->open();
+            c->last();
+        } catch (...) {
+            c->enableControls();
+            throw;
+        }
+        c->enableControls();
+    }
+
+    auto lastDate = [](Cursor *c, const QString &field) { return c->isEmpty() ? QDate() : c->asDate(field); };
+    switch (request.page) {
+    case Page::Genkin: dm.InputHizuke = lastDate(dm.TableDataGenkin, QStringLiteral("Hizuke")); break;
+    case Page::Bank: dm.InputHizuke = lastDate(dm.TableDataBank, QStringLiteral("Hizuke")); break;
+    case Page::Credit: dm.InputHizuke = lastDate(dm.TableCreditMasterEdit, QStringLiteral("RiyouNengappi")); break;
+    default: break;
+    }
+    return result;
+}
+
+void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show)
+{
+    lists().append({&dm, QPointer<QObject>(owner), owner != nullptr, std::move(show)});
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            lists().removeIf([owner](const ListEntry &e) { return e.owned && (e.owner.isNull() || e.owner == owner); });
+        });
+}
+
+void setRefilterHook(Cursor *cursor, std::function<void(Cursor &)> hook)
+{
+    if (hook)
+        hooks()[cursor] = std::move(hook);
+    else
+        hooks().erase(cursor);
+}
+} // namespace Nendo

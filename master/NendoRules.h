@@ -1,0 +1,58 @@
+#pragma once
+// The closing month, the fiscal-year list, and the fiscal-year choice shared by the cash, bank,
+// credit and loan pages.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TDtmMobu;
+class Cursor;
+class QObject;
+
+namespace Nendo {
+// Leaving the closing-month editor: posts ShokiSettei and takes its month as CurSimegetu.
+void saveSimegetu(TDtmMobu &dm);
+
+// A NendoList year entered: first and last day from CurSimegetu (years of 2000 or less keep theirs).
+void installNendoRules(TDtmMobu &dm);
+
+// ---- The shared fiscal-year choice ----
+
+// The page in front when the choice runs.
+enum class Page { Genkin, Bank, Credit, Loan, Other };
+
+struct Request {
+    Page page = Page::Other;
+    // The page's fiscal-year list and what it holds: nullopt when nothing is chosen. On credit tabs
+    // without a fiscal-year list pass pageHasList = false (CurNendo is taken).
+    bool pageHasList = true;
+    std::optional<int> listYear;
+    QDate today = QDate::currentDate();
+};
+
+struct Result {
+    bool found = false; // the year asked for is in NendoList (otherwise the message was shown)
+    int nendo = 0;      // CurNendo afterwards; 0 when NendoList is empty
+    QDate kaisibi, shuuryoubi;
+};
+
+// The information box shown when the year asked for is not in NendoList.
+QString notFoundMessage();
+
+// Which year a page asks for (step 1 of the choice).
+int requestedYear(const TDtmMobu &dm, const Request &request);
+
+// Chooses the fiscal year: sets CurNendo, CurNendoKaisibi and CurNendoShuuryoubi from NendoList
+// (or keeps the row chosen before, with the information message, when the year is not there),
+// shows CurNendo in every registered fiscal-year list, re-filters TableDataGenkin, TableDataBank,
+// TableDataCreditEdit, TableCreditMasterEdit and TableDataLoan in this order (each ends on its
+// last row), and takes InputHizuke from the last row of the page's ledger.
+Result chooseFiscalYear(TDtmMobu &dm, const Request &request);
+
+// A page's fiscal-year list: shown CurNendo after every choice. Removed when owner is destroyed.
+void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show);
+// Run on a re-filtered cursor between its close and its open (a filter given as SQL with bound
+// dates sets them anew here). One hook per cursor; an empty function removes it.
+void setRefilterHook(Cursor *cursor, std::function<void(Cursor &)> hook);
+}
