@@ -62,6 +62,11 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     TableLoanShousaiEdit->setMaster(TableLoanMasterEdit, {QStringLiteral("AutoCounter")}, {QStringLiteral("CreditMasterCounter")});
     TableCreditShousaiCheck = make(QStringLiteral("CreditShousai"));
     TableLoanSiharaiItiran = make(QStringLiteral("LoanSiharaiItiran"));
+    // Cursors that only add rows or are read by few operations read their rows on first use.
+    for (Cursor *c : {TableNyuuryokuData, TableNyuuryokuDataBank, TableDataBankCheck, TableSiharaiYoteihyou, TableCreditMaster,
+                      TableCreditShousai, TableCreditMasterCheck, TableCreditShousaiCheck, TableSiharaiYoteiCheck,
+                      TableSiharaiYoteiLoanCheck, TableDataCreditEdit, TableDataLoan, TableLoanSiharaiItiran})
+        c->setLazy(true);
     // Sub-items offered in the ledgers follow the category of the cash row by default.
     TableUtiwakeDetail->setMaster(TableDataGenkin, {QStringLiteral("HimokuCode")}, {QStringLiteral("HimokuCode")});
 }

@@ -161,8 +161,30 @@ FieldType Cursor::fieldType(const QString &name) const
     return c < m_def->fields.size() ? m_def->fields[c].type : m_extras[c - int(m_def->fields.size())].type;
 }
 
+void Cursor::ensureLoaded() const
+{
+    if (!m_loaded && m_state != State::Inactive)
+        const_cast<Cursor *>(this)->loadNow();
+}
+
+void Cursor::loadNow()
+{
+    m_loaded = true;
+    try {
+        load();
+    } catch (...) {
+        m_loaded = false;
+        throw;
+    }
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
 const Cursor::Row *Cursor::currentRow() const
 {
+    if (!m_ctxRow)
+        ensureLoaded();
     if (m_ctxRow)
         return m_ctxRow;
     if (m_pos < 0 || m_pos >= m_rows.size())
@@ -172,6 +194,7 @@ const Cursor::Row *Cursor::currentRow() const
 
 QVariant Cursor::rowValue(int row, const QString &field) const
 {
+    ensureLoaded();
     if (row < 0 || row >= m_rows.size())
         return {};
     const Row *saved = m_ctxRow;
@@ -481,16 +504,19 @@ void Cursor::open()
     if (isOpen())
         return;
     m_state = State::Browse;
-    try {
-        load();
-    } catch (...) {
-        m_state = State::Inactive;
-        m_rows.clear();
-        throw;
+    m_rows.clear();
+    m_loaded = !m_lazy;
+    m_pos = -1;
+    m_bof = m_eof = true;
+    if (!m_lazy) {
+        try {
+            loadNow();
+        } catch (...) {
+            m_state = State::Inactive;
+            m_rows.clear();
+            throw;
+        }
     }
-    m_pos = m_rows.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_rows.isEmpty();
     m_modified = false;
     notify(CursorObserver::Change::Reset);
     if (afterOpen)
@@ -508,6 +534,7 @@ void Cursor::close()
     m_pos = -1;
     m_bof = m_eof = true;
     m_state = State::Inactive;
+    m_loaded = true;
     m_modified = false;
     notify(CursorObserver::Change::Reset);
     for (Cursor *d : std::as_const(m_details))
@@ -517,8 +544,8 @@ void Cursor::close()
 
 void Cursor::refresh()
 {
-    if (!isOpen())
-        return;
+    if (!isOpen() || !m_loaded)
+        return; // an unread lazy cursor reads current rows when first used
     checkBrowseMode();
     const qint64 id = bookmark();
     const int oldPos = m_pos;
@@ -555,6 +582,7 @@ void Cursor::refreshDetails()
 {
     if (m_details.isEmpty())
         return;
+    ensureLoaded();
     const Row *r = isOpen() ? currentRow() : nullptr;
     const QList<Cursor *> details = m_details;
     for (Cursor *d : details) {
@@ -568,6 +596,7 @@ void Cursor::refreshDetails()
 
 void Cursor::scrollTo(int pos, bool fireEvents)
 {
+    ensureLoaded();
     checkBrowseMode();
     if (m_rows.isEmpty())
         return;
@@ -598,6 +627,7 @@ void Cursor::last()
 
 void Cursor::next()
 {
+    ensureLoaded();
     checkBrowseMode();
     if (m_pos + 1 < m_rows.size()) {
         scrollTo(m_pos + 1);
@@ -608,6 +638,7 @@ void Cursor::next()
 
 void Cursor::prior()
 {
+    ensureLoaded();
     checkBrowseMode();
     if (m_pos > 0) {
         scrollTo(m_pos - 1);
@@ -625,6 +656,7 @@ void Cursor::moveTo(int row)
 
 bool Cursor::locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive)
 {
+    ensureLoaded();
     checkBrowseMode();
     QList<int> cols;
     QVariantList want;
@@ -652,12 +684,14 @@ bool Cursor::locate(const QStringList &fields, const QVariantList &values, bool 
 
 Cursor::Bookmark Cursor::bookmark() const
 {
+    ensureLoaded();
     const Row *r = (m_pos >= 0 && m_pos < m_rows.size()) ? &m_rows[m_pos] : nullptr;
     return r ? r->id : 0;
 }
 
 bool Cursor::gotoBookmark(Bookmark b)
 {
+    ensureLoaded();
     checkBrowseMode();
     for (int i = 0; b && i < m_rows.size(); ++i)
         if (m_rows[i].id == b) {
@@ -671,6 +705,7 @@ void Cursor::append()
 {
     if (!isOpen())
         throw EngineError(QStringLiteral("テーブル %1 が開かれていません。").arg(m_def->name));
+    ensureLoaded();
     checkBrowseMode();
     if (beforeInsert)
         beforeInsert(*this);
@@ -708,6 +743,7 @@ void Cursor::edit()
         throw EngineError(QStringLiteral("テーブル %1 が開かれていません。").arg(m_def->name));
     if (isEditing())
         return;
+    ensureLoaded();
     if (m_rows.isEmpty()) {
         append();
         return;
@@ -871,6 +907,7 @@ void Cursor::cancel()
 
 void Cursor::deleteRecord()
 {
+    ensureLoaded();
     if (m_state == State::Insert) {
         cancel();
         return;

@@ -46,6 +46,8 @@ public:
     void setFilterSql(const QString &condition, const Params &params = {});
     void setFilterPredicate(Predicate p) { m_predicate = std::move(p); }
     void setFiltered(bool on) { m_filtered = on; }
+    // A lazy cursor reads its rows when they are first needed rather than when it is opened.
+    void setLazy(bool on) { m_lazy = on; }
     bool filtered() const { return m_filtered; }
     void setMaster(Cursor *master, const QStringList &masterFields, const QStringList &detailFields);
     // Extra fields: a calculated field is filled by onCalcFields; a lookup field shows
@@ -64,11 +66,11 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return m_eof || m_rows.isEmpty(); }
-    bool bof() const { return m_bof || m_rows.isEmpty(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    int recordCount() const { return int(m_rows.size()); }
-    int recNo() const { return m_pos; } // 0-based, -1 when empty
+    bool eof() const { ensureLoaded(); return m_eof || m_rows.isEmpty(); }
+    bool bof() const { ensureLoaded(); return m_bof || m_rows.isEmpty(); }
+    bool isEmpty() const { ensureLoaded(); return m_rows.isEmpty(); }
+    int recordCount() const { ensureLoaded(); return int(m_rows.size()); }
+    int recNo() const { ensureLoaded(); return m_pos; } // 0-based, -1 when empty
     void moveTo(int row);
     bool locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive = false);
     bool locate(const QString &field, const QVariant &value) { return locate(QStringList{field}, QVariantList{value}); }
@@ -111,7 +113,7 @@ public:
     void setText(const QString &field, const QString &text); // through the set-text event, else parsed
     // Value of a field in any row, for grids.
     QVariant rowValue(int row, const QString &field) const;
-    qint64 rowId(int row) const { return m_rows.value(row).id; }
+    qint64 rowId(int row) const { ensureLoaded(); return m_rows.value(row).id; }
 
     // --- events ---
     Event beforeInsert, afterInsert, onNewRecord;
@@ -149,6 +151,8 @@ private:
     };
 
     int column(const QString &field) const; // index into Row::vals or throws
+    void ensureLoaded() const;
+    void loadNow();
     const Row *currentRow() const;
     QVariant toStorage(int col, const QVariant &v) const;
     void notify(CursorObserver::Change c, int row = -1);
@@ -173,6 +177,8 @@ private:
     Params m_filterParams;
     Predicate m_predicate;
     bool m_filtered = true;
+    bool m_lazy = false;
+    bool m_loaded = true;
     Cursor *m_master = nullptr;
     QStringList m_masterFields, m_detailFields;
     QList<Cursor *> m_details;

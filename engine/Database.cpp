@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
@@ -376,9 +377,31 @@ void Database::createTable(const TableDef &def)
     }
 }
 
-bool Database::memoryTableExists(const QString &name) const
+QString Database::memoryPhysicalName(const QString &name) const
+{
+    // A work table named like a table of the folder is stored under another name, so that an
+    // unqualified name in SQL always means the folder's table.
+    return m_defs.count(name.toLower()) ? QStringLiteral("__mem_") + name : name;
+}
+
+QString Database::rewriteMemoryNames(const QString &sql) const
+{
+    QString out = sql;
+    for (const auto &[key, def] : m_memoryDefs) {
+        const QString physical = memoryPhysicalName(def.name);
+        if (physical == def.name)
+            continue;
+        static const QString pattern = QStringLiteral("\"?MEMORY\"?\\s*\\.\\s*\"?%1\"?(?![A-Za-z0-9_])");
+        const QRegularExpression re(pattern.arg(QRegularExpression::escape(def.name)), QRegularExpression::CaseInsensitiveOption);
+        out.replace(re, QStringLiteral("\"MEMORY\".") + quoteIdent(physical));
+    }
+    return out;
+}
+
+bool Database::memoryTableExists(const QString &logicalName) const
 {
     requireOpen();
+    const QString name = memoryPhysicalName(logicalName);
     sqlite3_stmt *st = nullptr;
     const char *sql = "SELECT 1 FROM \"MEMORY\".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
     sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
@@ -399,8 +422,10 @@ bool Database::createMemoryTable(const TableDef &def)
     return true;
 }
 
-void Database::makeMemoryTable(const TableDef &def)
+void Database::makeMemoryTable(const TableDef &logical)
 {
+    TableDef def = logical;
+    def.name = memoryPhysicalName(logical.name);
     const QString schema = QString::fromLatin1(MemorySchema);
     exec(def.createTableSql(schema));
     for (const QString &s : def.createSupportSql(schema))
@@ -418,9 +443,10 @@ QueryResult Database::select(const QString &sql, const Params &params)
     return r;
 }
 
-void Database::run(const QString &sql, const Params &params, QueryResult *out)
+void Database::run(const QString &sqlText, const Params &params, QueryResult *out)
 {
     requireOpen();
+    const QString sql = sqlText.contains(QLatin1String("MEMORY"), Qt::CaseInsensitive) ? rewriteMemoryNames(sqlText) : sqlText;
     // Attach the folder's tables as the statement turns out to need them.
     for (int attempt = 0; attempt < 20; ++attempt) {
         try {
@@ -502,7 +528,8 @@ qint64 Database::lastAutoInc(const QString &table, const QString &field, bool me
     if (!memory)
         attach(table);
     const TableDef &def = memory ? memoryTableDef(table) : tableDef(table);
-    const QueryResult r = select(QStringLiteral("SELECT \"Last\" FROM %1.\"_Sequence\" WHERE \"Name\" = :f").arg(quoteIdent(schema)),
+    const QString seq = memory ? memoryPhysicalName(def.name) + QStringLiteral("_Sequence") : def.sequenceTableName();
+    const QueryResult r = select(QStringLiteral("SELECT \"Last\" FROM %1.%2 WHERE \"Name\" = :f").arg(quoteIdent(schema), quoteIdent(seq)),
                                  {{QStringLiteral("f"), def.field(field) ? def.field(field)->name : field}});
     return r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
 }

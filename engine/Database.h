@@ -125,6 +125,8 @@ private:
     void verifyColumns(const QString &table);
     void touch(const QString &table);
     void makeMemoryTable(const TableDef &def);
+    QString memoryPhysicalName(const QString &name) const;
+    QString rewriteMemoryNames(const QString &sql) const;
     void copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey);
     QString passwordFor(const QString &table);
 

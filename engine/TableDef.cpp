@@ -109,21 +109,24 @@ QStringList TableDef::createSupportSql(const QString &schema) const
         return out;
     const QString s = quoteIdent(schema);
     const QString t = quoteIdent(name);
-    out << QStringLiteral("CREATE TABLE %1.\"_Sequence\" (\"Name\" TEXT PRIMARY KEY, \"Last\" INTEGER NOT NULL)").arg(s);
+    out << QStringLiteral("CREATE TABLE %1.@SEQ@ (\"Name\" TEXT PRIMARY KEY, \"Last\" INTEGER NOT NULL)").arg(s);
     for (const FieldDef &f : fields) {
         if (f.type != FieldType::AutoInc)
             continue;
         const QString fq = quoteIdent(f.name);
         const QString lit = QLatin1Char('\'') + f.name + QLatin1Char('\'');
-        out << QStringLiteral("INSERT INTO %1.\"_Sequence\" VALUES (%2, 0)").arg(s, lit);
+        out << QStringLiteral("INSERT INTO %1.@SEQ@ VALUES (%2, 0)").arg(s, lit);
         // Hand out the next value when none was given; an explicit value moves the sequence past it.
         out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NULL BEGIN "
-                              "UPDATE \"_Sequence\" SET \"Last\" = \"Last\" + 1 WHERE \"Name\" = %5; "
-                              "UPDATE %3 SET %4 = (SELECT \"Last\" FROM \"_Sequence\" WHERE \"Name\" = %5) WHERE \"RecordID\" = NEW.\"RecordID\"; END")
+                              "UPDATE @SEQ@ SET \"Last\" = \"Last\" + 1 WHERE \"Name\" = %5; "
+                              "UPDATE %3 SET %4 = (SELECT \"Last\" FROM @SEQ@ WHERE \"Name\" = %5) WHERE \"RecordID\" = NEW.\"RecordID\"; END")
                    .arg(s, quoteIdent(name + QStringLiteral("_AutoInc_") + f.name), t, fq, lit);
         out << QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 FOR EACH ROW WHEN NEW.%4 IS NOT NULL BEGIN "
-                              "UPDATE \"_Sequence\" SET \"Last\" = max(\"Last\", NEW.%4) WHERE \"Name\" = %5; END")
+                              "UPDATE @SEQ@ SET \"Last\" = max(\"Last\", NEW.%4) WHERE \"Name\" = %5; END")
                    .arg(s, quoteIdent(name + QStringLiteral("_AutoIncSet_") + f.name), t, fq, lit);
     }
+    // Each table has a sequence table of its own (MEMORY holds several tables).
+    for (QString &stmt : out)
+        stmt.replace(QStringLiteral("@SEQ@"), quoteIdent(sequenceTableName()));
     return out;
 }

@@ -37,6 +37,7 @@ struct TableDef {
     QStringList createIndexSql(const QString &schema) const;
     QString createIndexSql(const QString &schema, const IndexDef &ix) const;
     QStringList createSupportSql(const QString &schema) const; // sequences of AUTOINC fields
+    QString sequenceTableName() const { return name + QStringLiteral("_Sequence"); }
 };
 
 QString quoteIdent(const QString &name);

@@ -330,6 +330,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("HimokuList.dat"))));
     }
 
+    void memoryCopyKeepsItsOwnName()
+    {
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode) VALUES ('2026-01-01', 110)"));
+        QVERIFY(db->createMemoryTable(Tables::memoryNyuuryokuData()));
+        QVERIFY(!db->createMemoryTable(Tables::memoryNyuuryokuData()));
+        Cursor mem(*db, QStringLiteral("NyuuryokuData"), true);
+        mem.open();
+        QCOMPARE(mem.recordCount(), 0);
+        for (int i = 0; i < 2; ++i) {
+            mem.append();
+            mem.setDate(QStringLiteral("Hizuke"), QDate(2026, 2, 1));
+            mem.setInt(QStringLiteral("HimokuCode"), 120);
+            mem.post();
+        }
+        QCOMPARE(mem.asInt(QStringLiteral("Counter")), 2);
+        // Unqualified names mean the folder's table; MEMORY.<name> the work table.
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuData")).value(0, 0).toInt(), 1);
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM MEMORY.NyuuryokuData WHERE HimokuCode = 120")).value(0, 0).toInt(), 2);
+        QCOMPARE(db->lastAutoInc(QStringLiteral("NyuuryokuData"), QStringLiteral("Counter"), true), 2);
+        Cursor disk(*db, QStringLiteral("NyuuryokuData"));
+        disk.open();
+        QCOMPARE(disk.recordCount(), 1);
+    }
+
     void manyTablesInTurn()
     {
         // More tables than SQLite attaches at once, read in turn and then twice over.
