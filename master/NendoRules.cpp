@@ -4,7 +4,6 @@
 #include "engine/Cursor.h"
 #include <QObject>
 #include <QPointer>
-#include <map>
 
 namespace Nendo {
 namespace {
@@ -22,11 +21,6 @@ QList<ListEntry> &lists()
 {
     static QList<ListEntry> l;
     return l;
-}
-std::map<Cursor *, std::function<void(Cursor &)>> &hooks()
-{
-    static std::map<Cursor *, std::function<void(Cursor &)>> h;
-    return h;
 }
 } // namespace
 
@@ -123,9 +117,6 @@ Result chooseFiscalYear(TDtmMobu &dm, const Request &request)
         c->disableControls();
         try {
             c->close();
-            auto h = hooks().find(c);
-            if (h != hooks().end() && h->second)
-                h->second(*c);
             c->open();
             c->last();
         } catch (...) {
@@ -152,13 +143,5 @@ void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nend
         QObject::connect(owner, &QObject::destroyed, [owner] {
             lists().removeIf([owner](const ListEntry &e) { return e.owned && (e.owner.isNull() || e.owner == owner); });
         });
-}
-
-void setRefilterHook(Cursor *cursor, std::function<void(Cursor &)> hook)
-{
-    if (hook)
-        hooks()[cursor] = std::move(hook);
-    else
-        hooks().erase(cursor);
 }
 } // namespace Nendo

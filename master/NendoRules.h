@@ -7,7 +7,6 @@
 #include <optional>
 
 class TDtmMobu;
-class Cursor;
 class QObject;
 
 namespace Nendo {
@@ -47,12 +46,11 @@ int requestedYear(const TDtmMobu &dm, const Request &request);
 // (or keeps the row chosen before, with the information message, when the year is not there),
 // shows CurNendo in every registered fiscal-year list, re-filters TableDataGenkin, TableDataBank,
 // TableDataCreditEdit, TableCreditMasterEdit and TableDataLoan in this order (each ends on its
-// last row), and takes InputHizuke from the last row of the page's ledger.
+// last row), and takes InputHizuke from the last row of the page's ledger. A cursor's filter takes
+// the new days when it is reopened: a predicate reads them, an SQL filter sets them in beforeClose.
+// Pending edits of those cursors are posted first; a refused post stops the choice unchanged.
 Result chooseFiscalYear(TDtmMobu &dm, const Request &request);
 
 // A page's fiscal-year list: shown CurNendo after every choice. Removed when owner is destroyed.
 void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show);
-// Run on a re-filtered cursor between its close and its open (a filter given as SQL with bound
-// dates sets them anew here). One hook per cursor; an empty function removes it.
-void setRefilterHook(Cursor *cursor, std::function<void(Cursor &)> hook);
 }

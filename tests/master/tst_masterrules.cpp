@@ -681,21 +681,12 @@ private Q_SLOTS:
         QStringList order;
         const QList<Cursor *> refiltered = {b.dm.TableDataGenkin, b.dm.TableDataBank, b.dm.TableDataCreditEdit,
                                             b.dm.TableCreditMasterEdit, b.dm.TableDataLoan};
-        struct HooksRemoved {
-            QList<Cursor *> cursors;
-            ~HooksRemoved()
-            {
-                for (Cursor *c : cursors)
-                    Nendo::setRefilterHook(c, {});
-            }
-        } hooksRemoved{refiltered};
+        // Each cursor closes and reopens with the new days in place, in this order.
         for (Cursor *c : refiltered)
-            Nendo::setRefilterHook(c, [&order, c, dm](Cursor &cur) {
-                QCOMPARE(&cur, c);
-                QVERIFY(!cur.isOpen());
-                QCOMPARE(dm->CurNendo, 2013); // the new values are in place before the reopen
+            c->beforeClose = [&order, dm](Cursor &cur) {
+                QCOMPARE(dm->CurNendo, 2013);
                 order << cur.tableName();
-            });
+            };
         QList<int> shownInLists;
         QObject owner;
         Nendo::addFiscalYearList(b.dm, &owner, [&](int y) { shownInLists << y; });
@@ -717,7 +708,7 @@ private Q_SLOTS:
         QCOMPARE(b.dm.InputHizuke, QDate(2014, 3, 31));
 
         for (Cursor *c : refiltered)
-            Nendo::setRefilterHook(c, {});
+            c->beforeClose = nullptr;
         // A year not in the list: the message, and the year chosen before stays.
         b.dm.InputHizuke = QDate(2000, 1, 1);
         r.page = Nendo::Page::Bank;
