@@ -1,0 +1,14 @@
+#include "AppStyle.h"
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+
+void AppStyle::apply(QApplication &app)
+{
+    if (QStyle *s = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(s);
+    // The proportional Japanese Gothic renders the same on every machine it is installed on.
+    QFont f(QString::fromLatin1(UiFontFamily), 10);
+    f.setStyleHint(QFont::SansSerif);
+    app.setFont(f);
+}

@@ -1,0 +1,656 @@
+#include "CursorGrid.h"
+#include "Dialogs.h"
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+QList<CursorGridView *> &allViews()
+{
+    static QList<CursorGridView *> views;
+    return views;
+}
+
+// A one-line date editor: typed as text ("2026/06/01", "26/6/1", "20260601"); F4 or Alt+Down
+// opens a calendar.
+class DateCellEditor : public QLineEdit {
+public:
+    explicit DateCellEditor(QWidget *parent) : QLineEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
+            popup();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    void popup()
+    {
+        auto *cal = new QCalendarWidget(this);
+        cal->setWindowFlags(Qt::Popup);
+        cal->setAttribute(Qt::WA_DeleteOnClose);
+        QDate d = QDate::fromString(text(), QStringLiteral("yyyy/MM/dd"));
+        if (d.isValid())
+            cal->setSelectedDate(d);
+        QObject::connect(cal, &QCalendarWidget::activated, this, [this, cal](const QDate &date) {
+            setText(date.toString(QStringLiteral("yyyy/MM/dd")));
+            cal->close();
+        });
+        QObject::connect(cal, &QCalendarWidget::clicked, this, [this, cal](const QDate &date) {
+            setText(date.toString(QStringLiteral("yyyy/MM/dd")));
+            cal->close();
+        });
+        cal->move(mapToGlobal(QPoint(0, height())));
+        cal->show();
+    }
+};
+
+const char *kOriginal = "mobulyOriginalText";
+
+QString editorText(QWidget *editor)
+{
+    if (auto *c = qobject_cast<QComboBox *>(editor))
+        return c->isEditable() ? c->currentText() : c->currentData().isValid() ? c->currentData().toString() : c->currentText();
+    if (auto *l = qobject_cast<QLineEdit *>(editor))
+        return l->text();
+    return {};
+}
+} // namespace
+
+// ---------------------------------------------------------------- header
+
+BandedHeaderView::BandedHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QSize BandedHeaderView::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    const int line = fontMetrics().height() + 8;
+    s.setHeight(m_bands.isEmpty() ? line : 2 * line);
+    return s;
+}
+
+int BandedHeaderView::bandOf(int logicalIndex) const
+{
+    auto *m = qobject_cast<CursorModel *>(model());
+    if (!m || logicalIndex < 0 || logicalIndex >= m->columnCount())
+        return -1;
+    const int b = m->column(logicalIndex).band;
+    return b >= 0 && b < m_bands.size() ? b : -1;
+}
+
+void BandedHeaderView::paintCell(QPainter *p, const QRect &r, const QString &text, const QColor &bg) const
+{
+    p->fillRect(r, bg.isValid() ? bg : palette().color(QPalette::Button));
+    p->setPen(palette().color(QPalette::Mid));
+    p->drawLine(r.topRight(), r.bottomRight());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    p->setPen(palette().color(QPalette::ButtonText));
+    p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+void BandedHeaderView::paintSection(QPainter *painter, const QRect &rect, int logical) const
+{
+    if (!rect.isValid())
+        return;
+    const QString caption = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+    painter->save();
+    if (m_bands.isEmpty()) {
+        paintCell(painter, rect, caption, m_background);
+        painter->restore();
+        return;
+    }
+    const int half = rect.height() / 2;
+    const QRect top(rect.left(), rect.top(), rect.width(), half);
+    const QRect bottom(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
+    const int band = bandOf(logical);
+    if (band < 0) {
+        // A column outside every band spans both lines.
+        paintCell(painter, rect, caption, m_background);
+    } else {
+        // The band cell spans all visible sections of its band; each section paints its own slice.
+        int left = rect.left(), right = rect.right();
+        for (int v = visualIndex(logical) - 1; v >= 0; --v) {
+            const int li = logicalIndex(v);
+            if (isSectionHidden(li))
+                continue;
+            if (bandOf(li) != band)
+                break;
+            left = sectionViewportPosition(li);
+        }
+        for (int v = visualIndex(logical) + 1; v < count(); ++v) {
+            const int li = logicalIndex(v);
+            if (isSectionHidden(li))
+                continue;
+            if (bandOf(li) != band)
+                break;
+            right = sectionViewportPosition(li) + sectionSize(li) - 1;
+        }
+        painter->setClipRect(top);
+        paintCell(painter, QRect(QPoint(left, top.top()), QPoint(right, top.bottom())), m_bands[band].caption,
+                  m_bandBackground.isValid() ? m_bandBackground : m_background);
+        painter->setClipping(false);
+        paintCell(painter, bottom, caption, m_background);
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- delegate
+
+CursorGridDelegate::CursorGridDelegate(CursorGridView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+QWidget *CursorGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    CursorModel *m = m_view->cursorModel();
+    const int c = index.column();
+    const GridColumn &col = m->column(c);
+    QWidget *editor = nullptr;
+    switch (m->editorKind(c)) {
+    case EditorKind::CheckBox:
+        return nullptr;
+    case EditorKind::PickList:
+    case EditorKind::ComboText: {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(m->editorKind(c) == EditorKind::ComboText);
+        QStringList items = col.pickList;
+        if (col.pickListFn && m->cursor() && m->cursor()->recNo() >= 0)
+            items = col.pickListFn(GridRow(*m->cursor(), m->cursor()->recNo()));
+        if (m->editorKind(c) == EditorKind::PickList)
+            combo->addItem(QString()); // a list cell may be emptied again
+        combo->addItems(items);
+        combo->setMaxVisibleItems(20);
+        if (combo->isEditable())
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        editor = combo;
+        break;
+    }
+    case EditorKind::Lookup: {
+        auto *combo = new QComboBox(parent);
+        combo->addItem(QString(), QVariant());
+        if (col.lookupItems)
+            for (const LookupItem &item : col.lookupItems())
+                combo->addItem(item.text, item.key);
+        combo->setMaxVisibleItems(20);
+        editor = combo;
+        break;
+    }
+    case EditorKind::Date:
+        editor = new DateCellEditor(parent);
+        break;
+    default: {
+        auto *line = new QLineEdit(parent);
+        if (m->cursor() && m->cursor()->hasField(col.field)) {
+            const FieldDef *fd = m->cursor()->def().field(col.field);
+            if (fd && fd->type == FieldType::VarChar && fd->size > 0)
+                line->setMaxLength(fd->size);
+        }
+        const Qt::Alignment a = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        line->setAlignment((a & Qt::AlignRight) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (m->editorKind(c) == EditorKind::Money || m->editorKind(c) == EditorKind::Integer)
+            line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        editor = line;
+        break;
+    }
+    }
+    editor->setAutoFillBackground(true);
+    applyImeMode(editor, col.ime);
+    m_view->m_editor = editor;
+    Q_UNUSED(option);
+    return editor;
+}
+
+void CursorGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    CursorModel *m = m_view->cursorModel();
+    const QVariant v = index.data(Qt::EditRole);
+    QString text;
+    switch (m->editorKind(index.column())) {
+    case EditorKind::Lookup: {
+        auto *combo = static_cast<QComboBox *>(editor);
+        int i = v.isNull() ? 0 : combo->findData(v.toString());
+        if (i < 0)
+            for (int k = 0; k < combo->count(); ++k)
+                if (combo->itemData(k).toString() == v.toString())
+                    i = k;
+        combo->setCurrentIndex(qMax(0, i));
+        text = v.isNull() ? QString() : v.toString();
+        break;
+    }
+    case EditorKind::PickList:
+    case EditorKind::ComboText: {
+        auto *combo = static_cast<QComboBox *>(editor);
+        text = index.data(Qt::DisplayRole).toString();
+        const int i = combo->findText(text);
+        if (i >= 0)
+            combo->setCurrentIndex(i);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        text = editorText(editor);
+        break;
+    }
+    case EditorKind::Date:
+        text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        static_cast<QLineEdit *>(editor)->setText(text);
+        break;
+    default:
+        text = v.toString();
+        static_cast<QLineEdit *>(editor)->setText(text);
+        break;
+    }
+    editor->setProperty(kOriginal, text);
+}
+
+void CursorGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QString text = editorText(editor);
+    // An editor opened and left unchanged does not put the row into edit.
+    if (text == editor->property(kOriginal).toString())
+        return;
+    editor->setProperty(kOriginal, text);
+    CursorModel *m = m_view->cursorModel();
+    switch (m->editorKind(index.column())) {
+    case EditorKind::Lookup: {
+        auto *combo = static_cast<QComboBox *>(editor);
+        model->setData(index, combo->currentData(), Qt::EditRole);
+        break;
+    }
+    default:
+        model->setData(index, text, Qt::EditRole);
+        break;
+    }
+}
+
+void CursorGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_view->m_editor == editor)
+        m_view->m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool CursorGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            auto *combo = qobject_cast<QComboBox *>(object);
+            if (!(combo && combo->view() && combo->view()->isVisible()))
+                m_view->m_enterCommit = true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---------------------------------------------------------------- view
+
+CursorGridView::CursorGridView(QWidget *parent) : QTableView(parent), m_model(new CursorModel(this)), m_header(new BandedHeaderView(this))
+{
+    allViews().append(this);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(new CursorGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(18);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    connect(m_model, &CursorModel::cursorMoved, this, &CursorGridView::onCursorMoved);
+}
+
+CursorGridView::~CursorGridView() { allViews().removeAll(this); }
+
+void CursorGridView::commitAllEditors()
+{
+    const QList<CursorGridView *> views = allViews();
+    for (CursorGridView *v : views)
+        v->commitOpenEditor();
+}
+
+void CursorGridView::commitEditors(Cursor *cursor)
+{
+    const QList<CursorGridView *> views = allViews();
+    for (CursorGridView *v : views)
+        if (v->m_model->cursor() == cursor)
+            v->commitOpenEditor();
+}
+
+void CursorGridView::commitOpenEditor()
+{
+    if (!m_editor)
+        return;
+    QWidget *editor = m_editor;
+    m_enterCommit = false;
+    commitData(editor);
+    if (m_editor == editor)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_editor = nullptr;
+    if (m_syncPending) {
+        m_syncPending = false;
+        syncToCursor();
+    }
+}
+
+int CursorGridView::firstVisibleColumn() const
+{
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int li = m_header->logicalIndex(v);
+        if (!isColumnHidden(li))
+            return li;
+    }
+    return 0;
+}
+
+void CursorGridView::syncToCursor()
+{
+    Cursor *c = m_model->cursor();
+    const int row = c && c->isOpen() ? c->recNo() : -1;
+    int col = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+    if (isColumnHidden(col))
+        col = firstVisibleColumn();
+    m_syncing = true;
+    if (row < 0 || row >= m_model->rowCount())
+        selectionModel()->clearCurrentIndex();
+    else if (currentIndex().row() != row || !currentIndex().isValid()) {
+        const QModelIndex idx = m_model->index(row, col);
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void CursorGridView::onCursorMoved(int row)
+{
+    Q_UNUSED(row);
+    if (m_syncing)
+        return;
+    if (state() == QAbstractItemView::EditingState || m_editor) {
+        m_syncPending = true;
+        return;
+    }
+    syncToCursor();
+}
+
+void CursorGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    Cursor *c = m_model->cursor();
+    if (!m_syncing && current.isValid() && c && c->isOpen() && current.row() != c->recNo()) {
+        commitOpenEditor();
+        m_syncing = true;
+        const bool ok = m_model->moveToRow(current.row());
+        m_syncing = false;
+        if (!ok || c->recNo() != current.row() || !selectionModel()->currentIndex().isValid()
+            || selectionModel()->currentIndex().row() != c->recNo()) {
+            // Refused (the row stays in edit) or rows moved on posting: show the cursor's row.
+            m_syncing = true;
+            const QModelIndex idx = m_model->index(c->recNo(), current.column());
+            if (idx.isValid()) {
+                selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                scrollTo(idx);
+            }
+            m_syncing = false;
+            viewport()->update();
+            return;
+        }
+    }
+    QTableView::currentChanged(current, previous);
+}
+
+bool CursorGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    Cursor *c = m_model->cursor();
+    if (index.isValid() && c && c->isOpen() && index.row() != c->recNo() && trigger != QAbstractItemView::AllEditTriggers) {
+        if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged) {
+            setCurrentIndex(index);
+            if (c->recNo() != index.row())
+                return false;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void CursorGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool enter = m_enterCommit;
+    m_enterCommit = false;
+    if (m_editor == editor)
+        m_editor = nullptr;
+    QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
+    if (m_syncPending) {
+        m_syncPending = false;
+        syncToCursor();
+    }
+    if (enter)
+        moveToNextCell();
+}
+
+void CursorGridView::moveToNextCell()
+{
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) {
+        if (m_model->rowCount() == 0)
+            appendAndFocus();
+        return;
+    }
+    for (int v = m_header->visualIndex(cur.column()) + 1; v < m_header->count(); ++v) {
+        const int li = m_header->logicalIndex(v);
+        if (!isColumnHidden(li)) {
+            setCurrentIndex(m_model->index(cur.row(), li));
+            return;
+        }
+    }
+    if (cur.row() + 1 < m_model->rowCount()) {
+        setCurrentIndex(m_model->index(cur.row() + 1, firstVisibleColumn()));
+        return;
+    }
+    if (m_model->allowAppend())
+        appendAndFocus();
+    else
+        m_model->postRow();
+}
+
+bool CursorGridView::appendAndFocus()
+{
+    commitOpenEditor();
+    m_syncing = true;
+    const bool ok = m_model->appendRow();
+    m_syncing = false;
+    Cursor *c = m_model->cursor();
+    if (c && c->recNo() >= 0) {
+        m_syncing = true;
+        const QModelIndex idx = m_model->index(c->recNo(), ok ? firstVisibleColumn() : qMax(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+        m_syncing = false;
+        viewport()->update();
+    }
+    return ok;
+}
+
+void CursorGridView::keyPressEvent(QKeyEvent *e)
+{
+    Cursor *c = m_model->cursor();
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (!editing && c && c->isOpen()) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods == Qt::NoModifier) {
+                moveToNextCell();
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            if (mods == Qt::NoModifier && m_model->allowAppend()
+                && (m_model->rowCount() == 0 || currentIndex().row() == m_model->rowCount() - 1)) {
+                if (!m_model->isUntouchedAppend())
+                    appendAndFocus();
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Insert:
+            if (mods == Qt::NoModifier && m_model->allowAppend()) {
+                appendAndFocus();
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Escape:
+            if (c->isEditing()) {
+                m_model->cancelRow();
+                syncToCursor();
+                e->accept();
+                return;
+            }
+            break;
+        default:
+            // Typing into an empty grid starts a new row.
+            if (m_model->rowCount() == 0 && m_model->allowAppend() && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+                appendAndFocus();
+                QTableView::keyPressEvent(e);
+                return;
+            }
+            break;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- footer
+
+GridFooter::GridFooter(CursorGridView *view, QWidget *parent) : QWidget(parent), m_view(view)
+{
+    auto repaint = [this] { update(); };
+    connect(view->cursorModel(), &CursorModel::footersChanged, this, repaint);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, repaint);
+    connect(view->horizontalHeader(), &QHeaderView::sectionMoved, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+QSize GridFooter::sizeHint() const { return {100, fontMetrics().height() + 8}; }
+
+QString GridFooter::text(int column) const { return m_view->cursorModel()->footerText(column); }
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    CursorModel *m = m_view->cursorModel();
+    const int x0 = m_view->frameWidth() + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
+    QHeaderView *h = m_view->horizontalHeader();
+    p.setClipRect(QRect(x0, 0, width() - x0, height()));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (m_view->isColumnHidden(c) || m->column(c).footer == FooterKind::None)
+            continue;
+        const QRect r(x0 + h->sectionViewportPosition(c), 2, h->sectionSize(c), height() - 4);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text(c));
+    }
+}
+
+// ---------------------------------------------------------------- composite
+
+CursorGrid::CursorGrid(QWidget *parent) : QWidget(parent), m_view(new CursorGridView(this)), m_footer(new GridFooter(m_view, this))
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(m_view, 1);
+    lay->addWidget(m_footer);
+    m_footer->hide();
+    setFocusProxy(m_view);
+}
+
+void CursorGrid::applyColumnLayout()
+{
+    CursorModel *m = model();
+    const QFontMetrics fm = m_view->fontMetrics();
+    bool anyFooter = false;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const GridColumn &col = m->column(c);
+        m_view->setColumnHidden(c, col.hidden);
+        anyFooter = anyFooter || col.footer != FooterKind::None;
+        int w = col.width;
+        if (w <= 0) {
+            const QString caption = m->headerData(c, Qt::Horizontal).toString();
+            w = fm.horizontalAdvance(caption) + 16;
+            switch (m->editorKind(c)) {
+            case EditorKind::Money: w = qMax(w, fm.horizontalAdvance(QStringLiteral("-99,999,999")) + 12); break;
+            case EditorKind::Date: w = qMax(w, fm.horizontalAdvance(QStringLiteral("2026/12/31")) + 12); break;
+            case EditorKind::CheckBox: w = qMax(w, 28); break;
+            default: {
+                const FieldDef *fd = m->cursor() && m->cursor()->hasField(col.field) ? m->cursor()->def().field(col.field) : nullptr;
+                if (fd && fd->type == FieldType::VarChar)
+                    w = qMax(w, qMin(fd->size, 14) * fm.horizontalAdvance(QStringLiteral("あ")) * 2 / 3 + 12);
+                else
+                    w = qMax(w, fm.horizontalAdvance(QStringLiteral("99999")) + 12);
+            }
+            }
+        }
+        m_view->setColumnWidth(c, w);
+    }
+    m_footer->setVisible(anyFooter);
+}
+
+void CursorGrid::setColumns(const QList<GridColumn> &columns)
+{
+    model()->setColumns(columns);
+    applyColumnLayout();
+}
+
+void CursorGrid::bind(Cursor *cursor)
+{
+    model()->bind(cursor);
+    applyColumnLayout();
+    m_view->syncToCursor();
+}
+
+void CursorGrid::setBands(const QList<GridBand> &bands)
+{
+    m_view->bandedHeader()->setBands(bands);
+    m_view->bandedHeader()->setFixedHeight(m_view->bandedHeader()->sizeHint().height());
+}
+
+void CursorGrid::setReadOnly(bool on)
+{
+    model()->setReadOnly(on);
+    m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void CursorGrid::setRowIndicator(bool on) { m_view->verticalHeader()->setVisible(on); }
+
+void CursorGrid::setHeaderCaption(const QString &field, const QString &caption)
+{
+    model()->setHeaderCaption(model()->columnOf(field), caption);
+}
+
+void CursorGrid::setColumnHidden(const QString &field, bool hidden)
+{
+    const int c = model()->columnOf(field);
+    if (c >= 0)
+        m_view->setColumnHidden(c, hidden);
+    m_footer->update();
+}

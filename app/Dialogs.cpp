@@ -1,0 +1,198 @@
+#include "Dialogs.h"
+#include "engine/EngineError.h"
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace {
+UserMessages *g_responder = nullptr;
+QQueue<QString> g_files;
+QQueue<std::function<int(QDialog &)>> g_dialogs;
+QStringList g_shownDialogs;
+QStringList g_askedFiles;
+
+QWidget *activeParent()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    return w;
+}
+
+// Japanese captions for the standard buttons: the program ships no Qt translations.
+void labelButtons(QMessageBox &box)
+{
+    const std::pair<QMessageBox::StandardButton, const char *> labels[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "キャンセル"}, {QMessageBox::Yes, "はい(&Y)"}, {QMessageBox::No, "いいえ(&N)"}};
+    for (const auto &[b, text] : labels)
+        if (QAbstractButton *btn = box.button(b))
+            btn->setText(QString::fromUtf8(text));
+}
+} // namespace
+
+Dialogs &Dialogs::instance()
+{
+    static Dialogs d;
+    return d;
+}
+
+QString Dialogs::applicationTitle()
+{
+    const QString t = QGuiApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("モブリー１") : t;
+}
+
+int Dialogs::box(int icon, const QString &title, const QString &text, int buttons)
+{
+    QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::StandardButtons(buttons), activeParent());
+    labelButtons(box);
+    // Messages carry Windows line breaks; a "\r" would show as a glyph.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return box.exec();
+}
+
+void Dialogs::plain(const QString &text)
+{
+    if (g_responder)
+        return g_responder->plain(text);
+    box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
+}
+
+void Dialogs::information(const QString &text)
+{
+    if (g_responder)
+        return g_responder->information(text);
+    box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok);
+}
+
+void Dialogs::warning(const QString &text)
+{
+    if (g_responder)
+        return g_responder->warning(text);
+    box(QMessageBox::Warning, QStringLiteral("警告"), text, QMessageBox::Ok);
+}
+
+void Dialogs::error(const QString &text)
+{
+    if (g_responder)
+        return g_responder->error(text);
+    box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok);
+}
+
+bool Dialogs::confirm(const QString &text)
+{
+    if (g_responder)
+        return g_responder->confirm(text);
+    return box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Dialogs::confirmOkCancel(const QString &text)
+{
+    if (g_responder)
+        return g_responder->confirm(text);
+    return box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool Dialogs::askInformation(const QString &text)
+{
+    if (g_responder)
+        return g_responder->confirm(text);
+    return box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> Dialogs::password(const QString &table)
+{
+    if (g_responder)
+        return g_responder->password(table);
+    QInputDialog dlg(activeParent());
+    dlg.setWindowTitle(QStringLiteral("Enter password"));
+    dlg.setLabelText(table);
+    dlg.setTextEchoMode(QLineEdit::Password);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    if (g_responder) {
+        g_askedFiles << caption;
+        return g_files.isEmpty() ? QString() : g_files.dequeue();
+    }
+    return QFileDialog::getOpenFileName(parent ? parent : activeParent(), caption, folder, filter);
+}
+
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+{
+    if (g_responder) {
+        g_askedFiles << caption;
+        return g_files.isEmpty() ? QString() : g_files.dequeue();
+    }
+    return QFileDialog::getSaveFileName(parent ? parent : activeParent(), caption, path, filter);
+}
+
+QString Dialogs::existingFolder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    if (g_responder) {
+        g_askedFiles << caption;
+        return g_files.isEmpty() ? QString() : g_files.dequeue();
+    }
+    return QFileDialog::getExistingDirectory(parent ? parent : activeParent(), caption, folder);
+}
+
+int Dialogs::exec(QDialog &dialog)
+{
+    const QString name = dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName();
+    g_shownDialogs << name;
+    if (!g_responder)
+        return dialog.exec();
+    if (g_dialogs.isEmpty()) {
+        dialog.reject();
+        return QDialog::Rejected;
+    }
+    // The answer fills the controls and decides; accept()/reject() run the dialog's own handlers.
+    const int r = g_dialogs.dequeue()(dialog);
+    if (r == QDialog::Accepted)
+        dialog.setResult(QDialog::Accepted);
+    else
+        dialog.setResult(r);
+    return r;
+}
+
+void Dialogs::setResponder(UserMessages *responder) { g_responder = responder; }
+UserMessages *Dialogs::responder() { return g_responder; }
+void Dialogs::answerNextFile(const QString &path) { g_files.enqueue(path); }
+void Dialogs::answerNextDialog(std::function<int(QDialog &)> answer) { g_dialogs.enqueue(std::move(answer)); }
+QStringList Dialogs::shownDialogs() { return g_shownDialogs; }
+QStringList Dialogs::askedFiles() { return g_askedFiles; }
+
+void Dialogs::resetResponder()
+{
+    g_responder = nullptr;
+    g_files.clear();
+    g_dialogs.clear();
+    g_shownDialogs.clear();
+    g_askedFiles.clear();
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void reportException(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const EngineError &err) {
+        if (!err.message().isEmpty())
+            Dialogs::instance().error(err.message());
+    } catch (...) {
+        // A rule's own refusal: it has shown its message already.
+    }
+}
