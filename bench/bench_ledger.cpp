@@ -45,7 +45,6 @@ int main(int argc, char **argv)
     const Params year{{"k", SyntheticBook::Purse}, {"a", days->first}, {"b", days->second}};
     const QString where = QStringLiteral("KouzaCode = :k AND Hizuke BETWEEN :a AND :b");
 
-    if (qEnvironmentVariableIsSet("NODETAIL")) dm.TableUtiwakeDetail->close();
     // Opening the cash page's cursor on the fiscal year: rows, account and category names, month.
     int rows = 0;
     const double openMs = bench::bestOf(7, [&] {
@@ -108,5 +107,21 @@ int main(int argc, char **argv)
                                     c.setMoney(QStringLiteral("Sishutu"), Money::yen(1));
                                 });
     bench::report(QStringLiteral("type an amount on the first day (post and recalculate)"), typedMs, recalcSqlMs);
+
+    // The everyday case: a row on the last day, where one balance is written.
+    auto typeLast = [&] {
+        Cursor &c = *dm.TableDataGenkin;
+        c.append();
+        c.setDate(QStringLiteral("Hizuke"), days->second);
+        c.setInt(QStringLiteral("HimokuCode"), 110);
+        c.setMoney(QStringLiteral("Sishutu"), Money::yen(1));
+    };
+    const double lastMs = bench::bestOf(5, typeLast);
+    const double lastSqlMs = bench::bestOf(5, [&] {
+        db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES (:d, 110, :k, :s)").arg(kRows),
+                {{"d", days->second}, {"k", SyntheticBook::Purse}, {"s", QVariant::fromValue(Money::yen(1))}});
+        rawRecalc();
+    });
+    bench::report(QStringLiteral("type an amount on the last day (post and recalculate)"), lastMs, lastSqlMs);
     return 0;
 }

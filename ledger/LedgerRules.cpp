@@ -15,6 +15,14 @@ const QString kZandaka = QStringLiteral("Zandaka");
 QString plusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Shuunyuu") : QStringLiteral("Azukeire"); }
 QString minusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Sishutu") : QStringLiteral("Hikidasi"); }
 
+// A stored MONEY value as read into a cursor row (empty counts as 0).
+Money moneyOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
+    return Money::fromRaw(v.toLongLong());
+}
+
 // Sets a flag for a scope.
 class FlagGuard {
 public:
@@ -319,19 +327,29 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
     // Moving to the first row posts a row being entered, with its before-post rule.
     c.checkBrowseMode();
     const QString plus = plusField(k), minus = minusField(k);
-    {
-        Transaction tx(m_dm.DatabaseMobu, {c.tableName()});
-        for (c.first(); !c.eof(); c.next()) {
-            balance += c.asMoney(plus) - c.asMoney(minus);
-            if (c.isNull(kZandaka) || c.asMoney(kZandaka) != balance) {
-                c.setMoney(kZandaka, balance);
-                c.post();
-            }
-        }
-        tx.commit();
+    // Walk the rows in place; only balances that are wrong are written, all in one transaction,
+    // straight to the table (a cursor post per row costs ten times as much on a year of rows).
+    QList<QPair<qint64, Money>> changes;
+    for (int i = 0; i < c.recordCount(); ++i) {
+        balance += moneyOf(c.rowValue(i, plus)) - moneyOf(c.rowValue(i, minus));
+        const QVariant stored = c.rowValue(i, kZandaka);
+        if (stored.isNull() || moneyOf(stored) != balance)
+            changes.append({c.rowId(i), balance});
     }
-    if (mark)
-        c.gotoBookmark(mark);
+    if (!changes.isEmpty()) {
+        const QString table = c.tableName();
+        const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
+        {
+            Transaction tx(m_dm.DatabaseMobu, {table});
+            for (const auto &[id, value] : std::as_const(changes))
+                m_dm.DatabaseMobu.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
+            tx.commit();
+        }
+        c.refresh(); // shows the stored balances
+    }
+    // Back to the remembered row; a row that was still being entered has none: the last row.
+    if (!mark || !c.gotoBookmark(mark))
+        c.last();
     return true;
 }
 
