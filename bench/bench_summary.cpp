@@ -41,11 +41,9 @@ int main(int argc, char **argv)
         rows = shuukei.TableNenkanShuukei->recordCount();
     });
 
-    // The same sums by hand: the four grouped queries and the opening balance, in one transaction.
+    // The same sums by raw SQL: the four grouped queries and the opening balance.
     const Params p{{"a", QDate(nendo, 1, 1)}, {"b", QDate(nendo, 12, 31)}, {"y", nendo}};
-    qint64 entries = 0;
-    const double sqlMs = bench::bestOf(7, [&] {
-        Transaction tx(db, TDtmShuukei::runTables());
+    auto rawSums = [&] {
         db.select(QStringLiteral("SELECT d.HimokuCode, h.Himokumei, substr(d.Hizuke, 1, 7) AS m, SUM(d.Sishutu), SUM(d.Shuunyuu) "
                                  "FROM \"NyuuryokuData\".\"NyuuryokuData\" d JOIN \"HimokuList\".\"HimokuList\" h ON d.HimokuCode = h.HimokuCode "
                                  "WHERE d.HimokuCode BETWEEN 100 AND 499 AND d.Hizuke BETWEEN :a AND :b AND d.KouzaCode < 6000 GROUP BY m, d.HimokuCode"), p);
@@ -58,14 +56,36 @@ int main(int argc, char **argv)
                                  "FROM \"NyuuryokuDataZeiHoken\".\"NyuuryokuDataZeiHoken\" d JOIN \"HimokuList\".\"HimokuList\" h ON d.HimokuCode = h.HimokuCode "
                                  "WHERE d.HimokuCode BETWEEN 200 AND 299 AND d.Hizuke BETWEEN :a AND :b GROUP BY m, d.HimokuCode"), p);
         db.select(QStringLiteral("SELECT SUM(KishuZandaka) FROM \"ZandakaList\".\"ZandakaList\" WHERE KaikeiNendo = :y AND KouzaCode BETWEEN 1000 AND 3999"), p);
-        entries = db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"NyuuryokuData\".\"NyuuryokuData\" WHERE Hizuke BETWEEN :a AND :b) + "
-                                           "(SELECT COUNT(*) FROM \"NyuuryokuDataBank\".\"NyuuryokuDataBank\" WHERE Hizuke BETWEEN :a AND :b) AS n"), p)
-                      .toInt(0, QStringLiteral("n"));
+    };
+    // Sums plus one statement rewriting the year's stored rows, in one transaction: both sides pay
+    // for one durable commit.
+    const double sqlMs = bench::bestOf(7, [&] {
+        Transaction tx(db, TDtmShuukei::runTables());
+        rawSums();
+        db.exec(QStringLiteral("UPDATE \"NenkanShuukeihyou\".\"NenkanShuukeihyou\" SET NenkanJissekiGoukei = "
+                               "IFNULL(K1Jisseki, 0) + IFNULL(K2Jisseki, 0) + IFNULL(K12Jisseki, 0) WHERE Nendo = :y"), p);
         tx.commit();
     });
+    // The reading part alone against the sums alone.
+    const double readMs = bench::bestOf(7, [&] {
+        Transaction tx(db, TDtmShuukei::runTables());
+        shuukei.readInputs(nendo, QDate(nendo, 1, 1));
+        tx.commit();
+    });
+    const double sqlReadMs = bench::bestOf(7, [&] {
+        Transaction tx(db, TDtmShuukei::runTables());
+        rawSums();
+        tx.commit();
+    });
+    shuukei.NenkanShuukeiExec(nendo); // leave the stored summary as the program would
+
+    const qint64 entries = db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"NyuuryokuData\".\"NyuuryokuData\" WHERE Hizuke BETWEEN :a AND :b) + "
+                                                    "(SELECT COUNT(*) FROM \"NyuuryokuDataBank\".\"NyuuryokuDataBank\" WHERE Hizuke BETWEEN :a AND :b) AS n"), p)
+                               .toInt(0, QStringLiteral("n"));
     const qint64 all = db.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"NyuuryokuData\".\"NyuuryokuData\") + "
                                                 "(SELECT COUNT(*) FROM \"NyuuryokuDataBank\".\"NyuuryokuDataBank\") AS n")).toInt(0, QStringLiteral("n"));
     std::printf("book: %lld entry rows; fiscal year %d: %lld entry rows, %d summary rows\n", all, nendo, entries, rows);
-    bench::report(QStringLiteral("NenkanShuukeiExec, one fiscal year"), execMs, sqlMs);
+    bench::report(QStringLiteral("NenkanShuukeiExec, one fiscal year (sums and stored rows)"), execMs, sqlMs);
+    bench::report(QStringLiteral("its reading part alone (readInputs)"), readMs, sqlReadMs);
     return 0;
 }

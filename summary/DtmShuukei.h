@@ -25,6 +25,9 @@ public:
     Cursor *TableYosanJissekiMemory = nullptr;
     Cursor *TableShuukeiGraphMemory = nullptr;
 
+    // Captions of the month fields of ShuukeiGraph1, from the summary grid's headers.
+    QStringList ShuukeiGraphCaptions;
+
     Query QueryNenkanShuukei, QueryNenkanBank, QueryNenkanKoujo, QueryNenkanSiharai, QuerySumKishuZandaka;
 
     // Text of the fiscal-year box that the record filters read; unset while the main window

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
+#include "summary/ShuukeiGraph.h"
 #include <QtTest>
 
 using namespace NenkanShuukei;
@@ -396,6 +397,59 @@ private slots:
         b.db.exec("DROP TRIGGER temp.refuse");
         QVERIFY(b.run().done);
         QCOMPARE(b.cell(2, 110, 2), 5000);
+    }
+
+    void graphOffersPositiveRowsAndTicksTenCategories()
+    {
+        Book b;
+        const QList<int> cats{110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210, 220};
+        for (int i = 0; i < cats.size(); ++i)
+            b.cash(QDate(2026, 3, 1), cats[i], 0, 1000 + i);
+        b.cash(QDate(2026, 3, 2), 230, 500, 100); // net refund: negative total
+        b.cash(QDate(2026, 3, 2), 240, 500, 500); // zero total
+        b.cash(QDate(2026, 3, 25), 310, 300000, 0);
+        b.schedule(QDate(2026, 3, 27), "一", 2000); // block 4 is never offered
+        QVERIFY(b.run().done);
+        QCOMPARE(b.total(2, 230), -400);
+        QCOMPARE(b.total(2, 240), 0);
+
+        ShuukeiGraph::fill(b.shuukei, monthCaptions(QDate(2026, 1, 1)));
+        Cursor *g = b.shuukei.TableShuukeiGraphMemory;
+        QStringList names;
+        QList<int> ticked;
+        for (int i = 0; i < g->recordCount(); ++i) {
+            names << g->rowValue(i, "Himokumei").toString();
+            if (g->rowValue(i, "IsGraph").toLongLong())
+                ticked << int(g->rowValue(i, "HimokuCode").toLongLong());
+        }
+        QCOMPARE(names.first(), QString("給与"));
+        QCOMPARE(names[1], QString("収入合計"));
+        QCOMPARE(names.last(), QString("支出合計"));
+        QCOMPARE(names.size(), 2 + 12 + 1);
+        QCOMPARE(ticked, cats.mid(0, 10));
+        QCOMPARE(b.shuukei.ShuukeiGraphCaptions.first(), QString("1月実績"));
+        // Months without amounts are 0, not empty.
+        QCOMPARE(g->rowValue(0, "K1Jisseki").toLongLong(), 0);
+
+        // An eleventh tick: only the first ten ticked rows, in list order, are drawn.
+        QVERIFY(g->locate("HimokuCode", 310));
+        g->setBool("IsGraph", true); // left in edit: the graph page posts it
+        QVector<ShuukeiGraph::Line> lines = ShuukeiGraph::tickedLines(b.shuukei);
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines.first().title, QString("給与"));
+        QCOMPARE(lines.first().months[2], Money::yen(300000));
+        QCOMPARE(lines.last().code, 190);
+        QCOMPARE(lines[1].months[0], Money());
+        QCOMPARE(g->recordCount(), 11);
+        ShuukeiGraph::showAll(b.shuukei);
+        QCOMPARE(g->recordCount(), 15);
+
+        // Nothing ticked: nothing drawn; a new fill starts from the summary again.
+        b.db.exec("UPDATE MEMORY.ShuukeiGraph1 SET IsGraph = 0");
+        QVERIFY(ShuukeiGraph::tickedLines(b.shuukei).isEmpty());
+        ShuukeiGraph::fill(b.shuukei, monthCaptions(QDate(2026, 1, 1)));
+        QCOMPARE(g->recordCount(), 15);
+        QCOMPARE(ShuukeiGraph::tickedLines(b.shuukei).size(), 10);
     }
 
     void workTablesAreMadeOnce()
