@@ -79,6 +79,18 @@ QVariant columnValue(sqlite3_stmt *st, int c)
 // Table named by a "no such table" error, or empty.
 QString missingTable(const QString &err)
 {
+    // "unknown database X": a statement qualified with a table's schema before it was attached.
+    static const QString unknownDb = QStringLiteral("unknown database ");
+    const int db = err.indexOf(unknownDb);
+    if (db >= 0)
+        return err.mid(db + unknownDb.size()).trimmed().remove(QLatin1Char('"'));
+    // "no such index: X.ix": DROP INDEX names the schema that is not attached yet.
+    static const QString noIndex = QStringLiteral("no such index: ");
+    const int ix = err.indexOf(noIndex);
+    if (ix >= 0) {
+        const QString name = err.mid(ix + noIndex.size()).trimmed();
+        return name.contains(QLatin1Char('.')) ? name.section(QLatin1Char('.'), 0, 0) : QString();
+    }
     static const QString prefix = QStringLiteral("no such table: ");
     const int at = err.indexOf(prefix);
     if (at < 0)

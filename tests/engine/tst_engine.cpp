@@ -361,6 +361,9 @@ private Q_SLOTS:
             for (const TableDef &t : Tables::all())
                 db->select(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t.name)));
         QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM HimokuList")).value(0, 0).toInt(), 25);
+        db->detachAll();
+        db->exec(QStringLiteral("DROP INDEX \"KouzaList\".\"RecordIDNdx\"")); // qualified statements attach too
+        QCOMPARE(db->indexNames(QStringLiteral("KouzaList")), QStringList{"KouzaList_Primary"});
     }
 
     void transactionAcrossFilesRollsBack()
