@@ -1,9 +1,45 @@
+// Mobuly [FOLDER]: the household account book.
+#include "AppStyle.h"
+#include "Dialogs.h"
+#include "FormMobuly.h"
+#include "Splash.h"
+#include "data/DtmMobu.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <memory>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel l(QStringLiteral("モブリー"));
-    l.show();
-    return app.exec();
+    QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
+    AppStyle::apply(app);
+
+    auto splash = std::make_unique<TFormSplash>(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Splash.png")));
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    // The data modules first, in this order; they outlive the main window.
+    TDtmMobu mobu(Dialogs::instance());
+    if (mobu.start(QCoreApplication::arguments()) == TDtmMobu::StartResult::Terminate)
+        return 1; // the module has said why; no window is shown
+    TDtmShuukei shuukei(mobu);
+    TDtmZeiHoken zeiHoken(mobu);
+    try {
+        shuukei.start();
+        zeiHoken.start();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+
+    int rc = 0;
+    {
+        TFormMobuly form(mobu, shuukei, zeiHoken, QCoreApplication::arguments());
+        splash.reset();
+        form.show();
+        rc = app.exec();
+    }
+    return rc;
 }

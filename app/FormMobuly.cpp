@@ -1,0 +1,641 @@
+#include "FormMobuly.h"
+#include "CursorGrid.h"
+#include "Dialogs.h"
+#include "HelpViewer.h"
+#include "data/DtmMobu.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSettei = QStringLiteral("設定");
+
+QIcon drawIcon(bool gear)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (gear) {
+        p.translate(16, 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x5A, 0x6B, 0x7D));
+        for (int i = 0; i < 8; ++i) {
+            p.drawRoundedRect(QRectF(-3, -15, 6, 8), 1.5, 1.5);
+            p.rotate(45);
+        }
+        p.drawEllipse(QPointF(0, 0), 10, 10);
+        p.setBrush(QColor(0xF4, 0xF4, 0xF4));
+        p.drawEllipse(QPointF(0, 0), 4, 4);
+    } else {
+        p.setPen(QPen(QColor(0x2B, 0x5C, 0x9E), 2));
+        p.setBrush(QColor(0xE3, 0xEE, 0xFA));
+        p.drawEllipse(QRectF(2, 2, 28, 28));
+        QFont f(QStringLiteral("IPAPGothic"), 16, QFont::Bold);
+        p.setFont(f);
+        p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, QStringLiteral("?"));
+    }
+    return QIcon(pm);
+}
+
+QToolButton *makeButton(const QString &text, QWidget *parent, bool checkable)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setCheckable(checkable);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(104, 34);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+} // namespace
+
+TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zeiHoken, const QStringList &arguments,
+                         const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent), m_mobu(mobu), m_shuukei(shuukei), m_zeiHoken(zeiHoken), m_arguments(arguments),
+      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
+{
+    setObjectName(QStringLiteral("FormMobuly"));
+    setWindowTitle(QStringLiteral("モブリー"));
+    setMinimumSize(1024, 700);
+    if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(initialGeometry(s->availableGeometry()));
+
+    auto *central = new QWidget(this);
+    auto *lay = new QVBoxLayout(central);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setSpacing(4);
+    lay->addWidget(buildTopBar());
+
+    PageControlMain = new QTabWidget(central);
+    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+    PageControlMain->addTab(buildInputSheet(), QStringLiteral("入力シート"));
+    PageControlMain->addTab(makeHost(MobuPage::SiharaiYotei), QStringLiteral("支払い予定表"));
+    PageControlMain->addTab(makeHost(MobuPage::NenkanShuukei), QStringLiteral("年間集計表"));
+    PageControlYosan = makeTabs({{MobuPage::YosanTaihi, QStringLiteral("年間の予算と実績の対比表")},
+                                 {MobuPage::YosanSakusei, QStringLiteral("予算表作成")}},
+                                true);
+    PageControlYosan->setObjectName(QStringLiteral("PageControlYosan"));
+    m_hosts[MobuPage::Yosan] = PageControlYosan;
+    PageControlMain->addTab(PageControlYosan, QStringLiteral("予算表"));
+    PageControlSettei = makeTabs({{MobuPage::SetteiKouzaList, QStringLiteral("口座リスト")},
+                                  {MobuPage::SetteiHimokuList, QStringLiteral("費目リスト")},
+                                  {MobuPage::SetteiZandakaList, QStringLiteral("残高リスト／次年度繰越")},
+                                  {MobuPage::SetteiOmiseList, QStringLiteral("お店リスト")},
+                                  {MobuPage::SetteiShokiSettei, QStringLiteral("初期設定／会計年度設定")},
+                                  {MobuPage::SetteiBackup, QStringLiteral("バックアップ")}},
+                                 true);
+    PageControlSettei->setObjectName(QStringLiteral("PageControlSettei"));
+    m_hosts[MobuPage::Settei] = PageControlSettei;
+    PageControlMain->addTab(PageControlSettei, kSettei);
+    PageControlMain->tabBar()->hide();
+    PageControlMain->setDocumentMode(true);
+    lay->addWidget(PageControlMain, 1);
+    setCentralWidget(central);
+
+    connect(PageControlSettei, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlSetteiChange);
+    connect(PageControlYosan, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlYosanChange);
+
+    createPages(*this);
+
+    // Creation: the input sheet with the cash page, first tabs everywhere, then the cash page entered.
+    PageControlMain->setCurrentIndex(0);
+    checkTopButton(MobuPage::InputSheet);
+    m_curTopPage = QStringLiteral("入力シート");
+    PageControlInput->setCurrentIndex(0);
+    m_settingsTabGuard = true;
+    PageControlSettei->setCurrentIndex(0);
+    m_settingsTabGuard = false;
+    m_settingsTab = 0;
+    PageControlCredit->setCurrentIndex(0);
+    PageControlLoan->setCurrentIndex(0);
+    PageControlZeiHoken->setCurrentIndex(0);
+    PageControlYosan->setCurrentIndex(0);
+    m_curYosanPage = PageControlYosan->tabText(0);
+    ButtonGenkinClick();
+}
+
+TFormMobuly::~TFormMobuly() = default;
+
+QRect TFormMobuly::initialGeometry(const QRect &workArea)
+{
+    const int w = qMin(workArea.width(), 1280);
+    const int h = qMin(workArea.height(), 1024);
+    return QRect(workArea.left() + (workArea.width() - w) / 2, workArea.top() + (workArea.height() - h) / 2, w, h);
+}
+
+QWidget *TFormMobuly::buildTopBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("PanelTop"));
+    auto *lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(4);
+    BtnInputSheet = makeButton(QStringLiteral("入力シート"), bar, true);
+    BtnSiharaiYotei = makeButton(QStringLiteral("支払い予定表"), bar, true);
+    BtnNenkanShuukei = makeButton(QStringLiteral("年間集計表"), bar, true);
+    BtnYosan = makeButton(QStringLiteral("予算表"), bar, true);
+    m_topGroup = new QButtonGroup(this);
+    m_topGroup->setExclusive(true);
+    for (QToolButton *b : {BtnInputSheet, BtnSiharaiYotei, BtnNenkanShuukei, BtnYosan}) {
+        m_topGroup->addButton(b);
+        lay->addWidget(b);
+    }
+    lay->addSpacing(16);
+    BtnSettei = new QToolButton(bar);
+    BtnSettei->setIcon(drawIcon(true));
+    BtnSettei->setIconSize(QSize(28, 28));
+    BtnSettei->setToolTip(kSettei);
+    BtnSettei->setText(kSettei);
+    BtnSettei->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtnSettei->setMinimumHeight(34);
+    BtnSettei->setAutoRaise(true);
+    lay->addWidget(BtnSettei);
+    lay->addStretch(1);
+    BtnInputHowTo = makeButton(QStringLiteral("入力の仕方"), bar, false);
+    BtnListFeatures = makeButton(QStringLiteral("一覧表の便利機能"), bar, false);
+    for (QToolButton *b : {BtnInputHowTo, BtnListFeatures}) {
+        b->setAutoRaise(true);
+        lay->addWidget(b);
+    }
+    BtnHelp = new QToolButton(bar);
+    BtnHelp->setIcon(drawIcon(false));
+    BtnHelp->setIconSize(QSize(28, 28));
+    BtnHelp->setToolTip(QStringLiteral("ヘルプ"));
+    BtnHelp->setAutoRaise(true);
+    lay->addWidget(BtnHelp);
+
+    connect(BtnInputSheet, &QToolButton::clicked, this, &TFormMobuly::BtnInputSheetClick);
+    connect(BtnSiharaiYotei, &QToolButton::clicked, this, &TFormMobuly::BtnSiharaiYoteiClick);
+    connect(BtnNenkanShuukei, &QToolButton::clicked, this, &TFormMobuly::BtnNenkanShuukeiClick);
+    connect(BtnYosan, &QToolButton::clicked, this, &TFormMobuly::BtnYosanClick);
+    connect(BtnSettei, &QToolButton::clicked, this, &TFormMobuly::BtnSetteiClick);
+    connect(BtnHelp, &QToolButton::clicked, this, &TFormMobuly::BtnHelpClick);
+    connect(BtnInputHowTo, &QToolButton::clicked, this, &TFormMobuly::BtnInputHowToClick);
+    connect(BtnListFeatures, &QToolButton::clicked, this, &TFormMobuly::BtnListFeaturesClick);
+    return bar;
+}
+
+QWidget *TFormMobuly::buildInputSheet()
+{
+    auto *sheet = new QWidget(this);
+    m_hosts[MobuPage::InputSheet] = sheet;
+    auto *lay = new QVBoxLayout(sheet);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(4);
+
+    auto *buttons = new QWidget(sheet);
+    auto *bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(4);
+    ButtonGenkin = makeButton(QStringLiteral("現金・電子ﾏﾈｰ"), buttons, true);
+    ButtonBank = makeButton(QStringLiteral("銀行口座"), buttons, true);
+    ButtonCredit = makeButton(QStringLiteral("クレジット"), buttons, true);
+    ButtonLoan = makeButton(QStringLiteral("ローン等"), buttons, true);
+    ButtonZeiHoken = makeButton(QStringLiteral("給与・収入・税金等"), buttons, true);
+    m_inputGroup = new QButtonGroup(this);
+    for (QToolButton *b : {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken}) {
+        m_inputGroup->addButton(b);
+        bl->addWidget(b);
+    }
+    bl->addStretch(1);
+    lay->addWidget(buttons);
+    connect(ButtonGenkin, &QToolButton::clicked, this, &TFormMobuly::ButtonGenkinClick);
+    connect(ButtonBank, &QToolButton::clicked, this, &TFormMobuly::ButtonBankClick);
+    connect(ButtonCredit, &QToolButton::clicked, this, &TFormMobuly::ButtonCreditClick);
+    connect(ButtonLoan, &QToolButton::clicked, this, &TFormMobuly::ButtonLoanClick);
+    connect(ButtonZeiHoken, &QToolButton::clicked, this, &TFormMobuly::ButtonZeiHokenClick);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(4);
+    PageControlInput = new QTabWidget(sheet);
+    PageControlInput->setObjectName(QStringLiteral("PageControlInput"));
+    PageControlInput->addTab(makeHost(MobuPage::Genkin), QStringLiteral("現金"));
+    PageControlInput->addTab(makeHost(MobuPage::Bank), QStringLiteral("銀行口座"));
+    PageControlCredit = makeTabs({{MobuPage::CreditInput12, QStringLiteral("ｸﾚｼﾞｯﾄ入力(1回、2回)")},
+                                  {MobuPage::CreditInput3, QStringLiteral("ｸﾚｼﾞｯﾄ入力（3回～）")},
+                                  {MobuPage::CreditCheck, QStringLiteral("引落しﾁｪｯｸ")},
+                                  {MobuPage::CreditPaidList, QStringLiteral("引落し済みﾃﾞｰﾀ一覧")},
+                                  {MobuPage::CreditEdit, QStringLiteral("ﾃﾞｰﾀ確認・修正")}},
+                                 true);
+    PageControlCredit->setObjectName(QStringLiteral("PageControlCredit"));
+    m_hosts[MobuPage::Credit] = PageControlCredit;
+    PageControlInput->addTab(PageControlCredit, QStringLiteral("クレジット"));
+    PageControlLoan = makeTabs({{MobuPage::LoanToroku, QStringLiteral("ローン登録")},
+                                {MobuPage::LoanCheck, QStringLiteral("引落しチェック")},
+                                {MobuPage::LoanPaidList, QStringLiteral("ローンの引落し済みデータ一覧")},
+                                {MobuPage::LoanEdit, QStringLiteral("データ確認・修正")}},
+                               true);
+    PageControlLoan->setObjectName(QStringLiteral("PageControlLoan"));
+    m_hosts[MobuPage::Loan] = PageControlLoan;
+    PageControlInput->addTab(PageControlLoan, QStringLiteral("ローン等"));
+    PageControlZeiHoken = makeTabs({{MobuPage::ZeiHokenInput, QStringLiteral("給与明細・収入等の入力")},
+                                    {MobuPage::ZeiHokenList, QStringLiteral("一覧表")},
+                                    {MobuPage::ZeiHokenEdit, QStringLiteral("データ確認・修正")}},
+                                   true);
+    PageControlZeiHoken->setObjectName(QStringLiteral("PageControlZeiHoken"));
+    m_hosts[MobuPage::ZeiHoken] = PageControlZeiHoken;
+    PageControlInput->addTab(PageControlZeiHoken, QStringLiteral("税金・社会保険"));
+    PageControlInput->tabBar()->hide();
+    PageControlInput->setDocumentMode(true);
+    body->addWidget(PageControlInput, 1);
+
+    // The right-hand panel: the two pick lists one above the other.
+    PanelRight = new QWidget(sheet);
+    PanelRight->setObjectName(QStringLiteral("PanelRight"));
+    PanelRight->setMinimumWidth(220);
+    PanelRight->setMaximumWidth(320);
+    auto *rl = new QVBoxLayout(PanelRight);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Vertical, PanelRight);
+    for (const auto &[p, caption] : {std::pair{MobuPage::OmiseHimokuList, QStringLiteral("お店等＋費目リスト(&O)")},
+                                     std::pair{MobuPage::HimokuList, QStringLiteral("費目リスト(&H)")}}) {
+        auto *box = new QWidget(split);
+        auto *vl = new QVBoxLayout(box);
+        vl->setContentsMargins(0, 0, 0, 0);
+        vl->setSpacing(2);
+        auto *label = new QLabel(caption, box);
+        label->setStyleSheet(QStringLiteral("QLabel { background: #EEF5FD; padding: 3px; }"));
+        QWidget *h = makeHost(p, box);
+        label->setBuddy(h);
+        vl->addWidget(label);
+        vl->addWidget(h, 1);
+        split->addWidget(box);
+    }
+    rl->addWidget(split);
+    body->addWidget(PanelRight);
+    lay->addLayout(body, 1);
+    return sheet;
+}
+
+QWidget *TFormMobuly::makeHost(MobuPage p, QWidget *parent)
+{
+    auto *h = new QWidget(parent ? parent : this);
+    auto *l = new QHBoxLayout(h);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    m_hosts[p] = h;
+    return h;
+}
+
+QTabWidget *TFormMobuly::makeTabs(const std::vector<std::pair<MobuPage, QString>> &tabs, bool tabsVisible)
+{
+    auto *tw = new QTabWidget(this);
+    for (const auto &[p, caption] : tabs)
+        tw->addTab(makeHost(p, tw), caption);
+    tw->tabBar()->setVisible(tabsVisible);
+    // Tab changes of the credit, loan and tax pages run the pages' own steps.
+    auto pages = std::make_shared<std::vector<MobuPage>>();
+    for (const auto &t : tabs)
+        pages->push_back(t.first);
+    auto last = std::make_shared<int>(0);
+    connect(tw, &QTabWidget::currentChanged, this, [this, tw, pages, last](int index) {
+        if (tw == PageControlSettei || tw == PageControlYosan)
+            return; // handled by their own handlers
+        const int old = *last;
+        *last = index;
+        if (old >= 0 && old < int(pages->size()) && old != index)
+            runLeft((*pages)[old]);
+        if (index >= 0 && index < int(pages->size()))
+            runShown((*pages)[index]);
+    });
+    return tw;
+}
+
+QWidget *TFormMobuly::host(MobuPage p) const
+{
+    auto it = m_hosts.find(p);
+    return it == m_hosts.end() ? nullptr : it->second;
+}
+
+void TFormMobuly::setPage(MobuPage p, QWidget *page)
+{
+    QWidget *h = host(p);
+    if (!h || !page)
+        return;
+    if (qobject_cast<QTabWidget *>(h))
+        return; // a page with tabs takes its widgets tab by tab
+    h->layout()->addWidget(page);
+    if (!m_pages.count(p)) {
+        m_pages[p] = page;
+        if (!h->focusProxy())
+            h->setFocusProxy(page);
+    }
+}
+
+QWidget *TFormMobuly::page(MobuPage p) const
+{
+    auto it = m_pages.find(p);
+    return it == m_pages.end() ? nullptr : it->second;
+}
+
+void TFormMobuly::onShown(MobuPage p, std::function<void()> fn) { m_shown[p].push_back(std::move(fn)); }
+void TFormMobuly::onLeft(MobuPage p, std::function<void()> fn) { m_left[p].push_back(std::move(fn)); }
+void TFormMobuly::addHook(MobuHook h, std::function<void()> fn) { m_hooks[h].push_back(std::move(fn)); }
+
+void TFormMobuly::run(const std::vector<std::function<void()>> &fns)
+{
+    // A failing step ends the sequence, as an exception ends a handler.
+    try {
+        for (const auto &fn : fns)
+            if (fn)
+                fn();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+}
+
+void TFormMobuly::runShown(MobuPage p)
+{
+    auto it = m_shown.find(p);
+    if (it != m_shown.end())
+        run(it->second);
+}
+
+void TFormMobuly::runLeft(MobuPage p)
+{
+    auto it = m_left.find(p);
+    if (it != m_left.end())
+        run(it->second);
+}
+
+void TFormMobuly::runHooks(MobuHook h)
+{
+    auto it = m_hooks.find(h);
+    if (it != m_hooks.end())
+        run(it->second);
+}
+
+MobuPage TFormMobuly::visibleTopPage() const
+{
+    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan,
+                                   MobuPage::Settei};
+    return top[qBound(0, PageControlMain->currentIndex(), 4)];
+}
+
+MobuPage TFormMobuly::visibleInputPage() const
+{
+    static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
+    return sub[qBound(0, PageControlInput->currentIndex(), 4)];
+}
+
+MobuPage TFormMobuly::settingsTab(int index) const
+{
+    static const MobuPage tabs[] = {MobuPage::SetteiKouzaList, MobuPage::SetteiHimokuList, MobuPage::SetteiZandakaList,
+                                    MobuPage::SetteiOmiseList, MobuPage::SetteiShokiSettei, MobuPage::SetteiBackup};
+    return tabs[qBound(0, index, 5)];
+}
+
+QString TFormMobuly::helpFolder() const { return QDir(m_programFolder).filePath(QStringLiteral("help")); }
+
+// ---------------------------------------------------------------- data sets
+
+bool TFormMobuly::SaveMobuDataSets()
+{
+    CursorGridView::commitAllEditors();
+    try {
+        for (Cursor *c : m_mobu.listCursors())
+            if (c->isOpen() && c->isEditing())
+                c->post();
+        auto it = m_hooks.find(MobuHook::SaveDataSets);
+        if (it != m_hooks.end())
+            for (const auto &fn : it->second)
+                if (fn)
+                    fn();
+    } catch (...) {
+        reportException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void TFormMobuly::MobuDataSetOpen()
+{
+    try {
+        m_mobu.openAll();
+        for (Cursor *c : {m_shuukei.TableNenkanShuukei, m_shuukei.TableYosanJissekiTaihi, m_shuukei.TableNenkanYosanJisseki})
+            if (c)
+                c->open();
+    } catch (...) {
+        reportException(std::current_exception());
+        return;
+    }
+    runHooks(MobuHook::DataSetOpen);
+}
+
+void TFormMobuly::MobuDataSetClose()
+{
+    try {
+        for (Cursor *c : {m_shuukei.TableNenkanShuukei, m_shuukei.TableYosanJissekiTaihi, m_shuukei.TableNenkanYosanJisseki})
+            if (c)
+                c->close();
+        m_mobu.closeAll();
+    } catch (...) {
+        reportException(std::current_exception());
+        return;
+    }
+    runHooks(MobuHook::DataSetClose);
+}
+
+void TFormMobuly::DisablePasswordGroup() { runHooks(MobuHook::DisablePasswordGroup); }
+
+void TFormMobuly::RestartDataModules()
+{
+    WaitCursor wait;
+    ++m_restarts;
+    if (m_mobu.start(m_arguments) == TDtmMobu::StartResult::Terminate) {
+        // The data can no longer be reached: the module has shown why; the program ends.
+        QCoreApplication::exit(1);
+        return;
+    }
+    try {
+        m_shuukei.start();
+        m_zeiHoken.start();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+    runHooks(MobuHook::ModulesRestarted);
+}
+
+bool TFormMobuly::LoadNameLists()
+{
+    const QStringList files = NameLists::fileNames();
+    for (int i = 0; i < files.size(); ++i) {
+        QStringList names;
+        if (!NameLists::read(QDir(m_programFolder).filePath(files[i]), &names)) {
+            Dialogs::instance().plain(files[i] + QStringLiteral("ファイルが見あたりません。"));
+            runHooks(MobuHook::NameListsLoaded); // the lists read so far are in place, as they were loaded
+            return false;
+        }
+        *m_nameLists.list(i) = names;
+    }
+    runHooks(MobuHook::NameListsLoaded);
+    return true;
+}
+
+void TFormMobuly::HelpTopic(int topic)
+{
+    if (!m_help)
+        m_help = new THelpViewer(this);
+    if (!m_help->showTopic(helpFolder(), topic)) {
+        Dialogs::instance().plain(QDir(helpFolder()).filePath(QStringLiteral("%1.html").arg(topic))
+                                  + QStringLiteral("が見あたりません。"));
+        return;
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+// ---------------------------------------------------------------- navigation
+
+void TFormMobuly::checkTopButton(MobuPage p)
+{
+    if (p == MobuPage::Settei) {
+        releaseTopButtons();
+        return;
+    }
+    QToolButton *b = p == MobuPage::InputSheet ? BtnInputSheet
+        : p == MobuPage::SiharaiYotei          ? BtnSiharaiYotei
+        : p == MobuPage::NenkanShuukei         ? BtnNenkanShuukei
+                                               : BtnYosan;
+    b->setChecked(true);
+}
+
+void TFormMobuly::releaseTopButtons()
+{
+    m_topGroup->setExclusive(false);
+    for (QAbstractButton *b : m_topGroup->buttons())
+        b->setChecked(false);
+    m_topGroup->setExclusive(true);
+}
+
+void TFormMobuly::showTopPage(MobuPage p)
+{
+    const int index = p == MobuPage::InputSheet ? 0 : p == MobuPage::SiharaiYotei ? 1 : p == MobuPage::NenkanShuukei ? 2 : p == MobuPage::Yosan ? 3 : 4;
+    PageControlMain->setCurrentIndex(index);
+}
+
+bool TFormMobuly::topPageButton(MobuPage p, const QString &name)
+{
+    if (!SaveMobuDataSets()) {
+        checkTopButton(visibleTopPage()); // the switch stops: the buttons show the page that stays
+        return false;
+    }
+    if (m_curTopPage == kSettei) {
+        if (visibleTopPage() == MobuPage::Settei)
+            runLeft(settingsTab(PageControlSettei->currentIndex()));
+        RestartDataModules();
+    }
+    m_curTopPage = name;
+    checkTopButton(p);
+    return true;
+}
+
+void TFormMobuly::BtnInputSheetClick()
+{
+    if (!topPageButton(MobuPage::InputSheet, QStringLiteral("入力シート")))
+        return;
+    showTopPage(MobuPage::InputSheet);
+    runShown(MobuPage::InputSheet);
+}
+
+void TFormMobuly::BtnSiharaiYoteiClick()
+{
+    if (!topPageButton(MobuPage::SiharaiYotei, QStringLiteral("支払い予定表")))
+        return;
+    DisablePasswordGroup();
+    showTopPage(MobuPage::SiharaiYotei);
+    runShown(MobuPage::SiharaiYotei);
+}
+
+void TFormMobuly::BtnNenkanShuukeiClick()
+{
+    if (!topPageButton(MobuPage::NenkanShuukei, QStringLiteral("年間集計表")))
+        return;
+    DisablePasswordGroup();
+    showTopPage(MobuPage::NenkanShuukei);
+    runShown(MobuPage::NenkanShuukei);
+}
+
+void TFormMobuly::BtnYosanClick()
+{
+    if (!topPageButton(MobuPage::Yosan, QStringLiteral("予算表")))
+        return;
+    DisablePasswordGroup();
+    showTopPage(MobuPage::Yosan);
+    PageControlYosan->setCurrentIndex(0);
+    runShown(MobuPage::Yosan);
+}
+
+void TFormMobuly::BtnSetteiClick()
+{
+    m_curTopPage = kSettei;
+    WaitCursor wait;
+    releaseTopButtons();
+    if (!SaveMobuDataSets())
+        return;
+    if (!LoadNameLists())
+        return;
+    showTopPage(MobuPage::Settei);
+    runShown(MobuPage::Settei);
+}
+
+void TFormMobuly::inputPageButton(MobuPage p, bool disablesPassword)
+{
+    if (!SaveMobuDataSets()) {
+        static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
+        QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
+        for (int i = 0; i < 5; ++i)
+            if (sub[i] == visibleInputPage())
+                buttons[i]->setChecked(true);
+        return;
+    }
+    if (disablesPassword)
+        DisablePasswordGroup();
+    static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
+    QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
+    for (int i = 0; i < 5; ++i)
+        if (sub[i] == p) {
+            PageControlInput->setCurrentIndex(i);
+            buttons[i]->setChecked(true);
+        }
+    runShown(p);
+}
+
+void TFormMobuly::ButtonGenkinClick() { inputPageButton(MobuPage::Genkin, false); }
+void TFormMobuly::ButtonBankClick() { inputPageButton(MobuPage::Bank, true); }
+void TFormMobuly::ButtonCreditClick() { inputPageButton(MobuPage::Credit, true); }
+void TFormMobuly::ButtonLoanClick() { inputPageButton(MobuPage::Loan, true); }
+void TFormMobuly::ButtonZeiHokenClick() { inputPageButton(MobuPage::ZeiHoken, true); }
+
+void TFormMobuly::PageControlSetteiChange(int index)
+{
+    if (m_settingsTabGuard)
+        return;
+    const MobuPage old = settingsTab(m_settingsTab);
+    m_settingsTab = index;
+    if (!SaveMobuDataSets())
+        return;
+    if (old != settingsTab(index))
+        runLeft(old);
+    runShown(settingsTab(index));
+}
+
+void TFormMobuly::PageControlYosanChange(int index)
+{
+    m_curYosanPage = PageControlYosan->tabText(index);
+    runShown(index == 0 ? MobuPage::YosanTaihi : MobuPage::YosanSakusei);
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The main window: the top bar, the five top pages (no visible tabs), the input sheet with its five
+// sub-pages and its right-hand panel, and the navigation between them.
+//
+// Hosting a page (add one line to app/PageFactories.cpp, nowhere else):
+//     auto *page = new TKouzaListPage(form.dtmMobu());
+//     form.setPage(MobuPage::SetteiKouzaList, page);         // fills the page's empty container
+//     form.onShown(MobuPage::SetteiKouzaList, [page] { ... });   // the page's own steps when the
+//                                                              // main window shows it (tab change or button)
+//     form.onLeft(MobuPage::SetteiHimokuList, [page] { ... });   // leaving a settings tab
+//     form.addHook(MobuHook::NameListsLoaded, [&form, page] { page->setNameLists(form.nameLists()...); });
+// Other pages are reached through form.page<TGenkinPage>(MobuPage::Genkin). Each container has an
+// QHBoxLayout without margins; several widgets may share one (e.g. the closing month, fiscal years and
+// the password group on "初期設定／会計年度設定").
+//
+// Order of a switch by a button: commit open grid cells, SaveMobuDataSets (a refused post stops the
+// switch), the shell's steps, the page shown, then its onShown functions in the order they were added.
+// onShown of a top page runs when its top button shows it; onShown of an input sub-page when its
+// sub-page button does (the cash page's also once at creation, as its button does); onShown of a
+// settings tab on every change to it, after the onLeft functions of the tab left.
+#include "NameLists.h"
+#include <QMainWindow>
+#include <QRect>
+#include <functional>
+#include <map>
+#include <vector>
+
+class Cursor;
+class TDtmMobu;
+class TDtmShuukei;
+class TDtmZeiHoken;
+class THelpViewer;
+class QAbstractButton;
+class QButtonGroup;
+class QTabWidget;
+class QToolButton;
+
+enum class MobuPage {
+    // top pages
+    InputSheet, SiharaiYotei, NenkanShuukei, Yosan, Settei,
+    // input sub-pages
+    Genkin, Bank, Credit, Loan, ZeiHoken,
+    // tabs of the credit, loan and tax sub-pages
+    CreditInput12, CreditInput3, CreditCheck, CreditPaidList, CreditEdit,
+    LoanToroku, LoanCheck, LoanPaidList, LoanEdit,
+    ZeiHokenInput, ZeiHokenList, ZeiHokenEdit,
+    // the right-hand panel of the input sheet
+    OmiseHimokuList, HimokuList,
+    // tabs of the budget page
+    YosanTaihi, YosanSakusei,
+    // tabs of the settings page
+    SetteiKouzaList, SetteiHimokuList, SetteiZandakaList, SetteiOmiseList, SetteiShokiSettei, SetteiBackup,
+};
+
+enum class MobuHook {
+    DisablePasswordGroup, // "show the password explanation and disable the password group"
+    NameListsLoaded,      // the five name lists were read on opening the settings page
+    ModulesRestarted,     // the three data modules ran their start sequences again (settings left)
+    DataSetOpen,          // MobuDataSetOpen: open the cursors of other modules (tax)
+    DataSetClose,         // MobuDataSetClose
+    SaveDataSets,         // SaveMobuDataSets: post other modules' cursors; throw to stop a switch
+};
+
+class TFormMobuly : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the program's command line, given again to TDtmMobu::start when the settings page is
+    // left. programFolder: where the name lists and the help pages are (default: the program's folder).
+    TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zeiHoken, const QStringList &arguments,
+                const QString &programFolder = {}, QWidget *parent = nullptr);
+    ~TFormMobuly() override;
+
+    TDtmMobu &dtmMobu() { return m_mobu; }
+    TDtmShuukei &dtmShuukei() { return m_shuukei; }
+    TDtmZeiHoken &dtmZeiHoken() { return m_zeiHoken; }
+
+    // --- hosting pages ---
+    QWidget *host(MobuPage p) const;
+    void setPage(MobuPage p, QWidget *page);
+    QWidget *page(MobuPage p) const;
+    template <class T> T *page(MobuPage p) const { return qobject_cast<T *>(page(p)); }
+    void onShown(MobuPage p, std::function<void()> fn);
+    void onLeft(MobuPage p, std::function<void()> fn);
+    void addHook(MobuHook h, std::function<void()> fn);
+
+    // --- state ---
+    QString currentTopPageName() const { return m_curTopPage; }
+    QString currentYosanPageName() const { return m_curYosanPage; }
+    MobuPage visibleTopPage() const;
+    MobuPage visibleInputPage() const;
+    const NameLists &nameLists() const { return m_nameLists; }
+    QString programFolder() const { return m_programFolder; }
+    QString helpFolder() const;
+    int restartCount() const { return m_restarts; }
+
+    // --- operations of the main window ---
+    bool SaveMobuDataSets(); // false when a rule refused a post (its message was shown)
+    void MobuDataSetOpen();
+    void MobuDataSetClose();
+    void DisablePasswordGroup();
+    bool LoadNameLists();    // false at the first missing file, after its message
+    void RestartDataModules();
+    void HelpTopic(int topic);
+    THelpViewer *helpViewer() const { return m_help; }
+
+    // Size and place by the desktop work area: at most 1280 x 1024, centred.
+    static QRect initialGeometry(const QRect &workArea);
+
+    // Controls, for pages and tests.
+    QTabWidget *PageControlMain, *PageControlInput, *PageControlCredit, *PageControlLoan, *PageControlZeiHoken,
+        *PageControlYosan, *PageControlSettei;
+    QToolButton *BtnInputSheet, *BtnSiharaiYotei, *BtnNenkanShuukei, *BtnYosan, *BtnSettei, *BtnHelp, *BtnInputHowTo,
+        *BtnListFeatures;
+    QToolButton *ButtonGenkin, *ButtonBank, *ButtonCredit, *ButtonLoan, *ButtonZeiHoken;
+    QWidget *PanelRight;
+
+public slots:
+    void BtnInputSheetClick();
+    void BtnSiharaiYoteiClick();
+    void BtnNenkanShuukeiClick();
+    void BtnYosanClick();
+    void BtnSetteiClick();
+    void BtnHelpClick() { HelpTopic(1); }
+    void BtnInputHowToClick() { HelpTopic(330); }
+    void BtnListFeaturesClick() { HelpTopic(337); }
+    void ButtonGenkinClick();
+    void ButtonBankClick();
+    void ButtonCreditClick();
+    void ButtonLoanClick();
+    void ButtonZeiHokenClick();
+    void PageControlSetteiChange(int index);
+    void PageControlYosanChange(int index);
+
+private:
+    QWidget *buildTopBar();
+    QWidget *buildInputSheet();
+    QWidget *makeHost(MobuPage p, QWidget *parent = nullptr);
+    QTabWidget *makeTabs(const std::vector<std::pair<MobuPage, QString>> &tabs, bool tabsVisible);
+    bool topPageButton(MobuPage p, const QString &name); // the shared first steps of the four top buttons
+    void showTopPage(MobuPage p);
+    void checkTopButton(MobuPage p);
+    void releaseTopButtons();
+    void inputPageButton(MobuPage p, bool disablesPassword);
+    void run(const std::vector<std::function<void()>> &fns);
+    void runShown(MobuPage p);
+    void runLeft(MobuPage p);
+    void runHooks(MobuHook h);
+    MobuPage settingsTab(int index) const;
+
+    TDtmMobu &m_mobu;
+    TDtmShuukei &m_shuukei;
+    TDtmZeiHoken &m_zeiHoken;
+    QStringList m_arguments;
+    QString m_programFolder;
+    QString m_curTopPage = QStringLiteral("入力シート");
+    QString m_curYosanPage = QStringLiteral("年間の予算と実績の対比表");
+    int m_settingsTab = 0;
+    bool m_settingsTabGuard = false;
+    int m_restarts = 0;
+    NameLists m_nameLists;
+    QButtonGroup *m_topGroup = nullptr;
+    QButtonGroup *m_inputGroup = nullptr;
+    THelpViewer *m_help = nullptr;
+    std::map<MobuPage, QWidget *> m_hosts;
+    std::map<MobuPage, QWidget *> m_pages;
+    std::map<MobuPage, std::vector<std::function<void()>>> m_shown, m_left;
+    std::map<MobuHook, std::vector<std::function<void()>>> m_hooks;
+};
+
+// Fills the page containers of the main window; app/PageFactories.cpp.
+void createPages(TFormMobuly &form);

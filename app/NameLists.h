@@ -1,0 +1,24 @@
+#pragma once
+// The name lists shipped next to the program, offered for registering accounts and shops.
+// The main window reads them each time the settings page is opened; the settings tabs take them
+// from TFormMobuly::nameLists().
+#include <QByteArray>
+#include <QStringList>
+
+struct NameLists {
+    QStringList eleMoney;   // "EleMoneyList.ini"
+    QStringList bank;       // "BankList.ini"
+    QStringList creditCard; // "CreditCardList.ini"
+    QStringList loan;       // "LoanList.ini"
+    QStringList omise;      // "OmiseList.ini"
+
+    // The five files in reading order.
+    static QStringList fileNames();
+    QStringList *list(int i);
+
+    // One name per line, each trimmed; reading stops at the first empty line. UTF-8, or Shift_JIS
+    // for files written by Windows editors.
+    static QStringList parse(const QByteArray &bytes);
+    // False when the file is missing or unreadable.
+    static bool read(const QString &path, QStringList *names);
+};

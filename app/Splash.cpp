@@ -1,0 +1,72 @@
+#include "Splash.h"
+#include <QFont>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+extern const char *const MobulyVersion;
+
+TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_picture(new QLabel(this)),
+      m_version(new QLabel(this))
+{
+    QPixmap pm(picturePath);
+    if (pm.isNull())
+        pm = drawPicture();
+    // The window takes the picture's size, the picture sits at its top left corner.
+    m_picture->setPixmap(pm);
+    m_picture->setGeometry(0, 0, pm.width(), pm.height());
+    resize(pm.size());
+    m_version->setText(QStringLiteral("Version %1").arg(QString::fromLatin1(MobulyVersion)));
+    m_version->setStyleSheet(QStringLiteral("color: #5a4a2a; background: transparent;"));
+    m_version->adjustSize();
+    m_version->move(pm.width() - m_version->width() - 16, pm.height() - m_version->height() - 12);
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+}
+
+QPixmap TFormSplash::drawPicture()
+{
+    QPixmap pm(480, 280);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 280);
+    sky.setColorAt(0, QColor(0xFF, 0xF6, 0xE0));
+    sky.setColorAt(1, QColor(0xFD, 0xE3, 0xB0));
+    p.fillRect(pm.rect(), sky);
+    // A purse with a coin and a notebook: the household's books.
+    p.setPen(QPen(QColor(0x8A, 0x5A, 0x2B), 3));
+    p.setBrush(QColor(0xF2, 0xA1, 0x4B));
+    QPainterPath purse;
+    purse.addRoundedRect(QRectF(40, 110, 150, 110), 28, 28);
+    p.drawPath(purse);
+    p.setBrush(QColor(0xE0, 0x85, 0x2E));
+    p.drawRoundedRect(QRectF(60, 92, 110, 34), 14, 14);
+    p.setBrush(QColor(0xFF, 0xD7, 0x3A));
+    p.drawEllipse(QPointF(175, 205), 30, 30);
+    p.setPen(QPen(QColor(0xA8, 0x7B, 0x00), 2));
+    QFont coin(QStringLiteral("IPAPGothic"), 20, QFont::Bold);
+    p.setFont(coin);
+    p.drawText(QRectF(145, 175, 60, 60), Qt::AlignCenter, QStringLiteral("¥"));
+    p.setPen(QPen(QColor(0x3A, 0x5F, 0x8F), 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(230, 70, 190, 150));
+    for (int i = 0; i < 6; ++i)
+        p.drawLine(QPointF(245, 100 + i * 20), QPointF(405, 100 + i * 20));
+    p.setBrush(QColor(0x3A, 0x5F, 0x8F));
+    p.drawRect(QRectF(230, 70, 190, 18));
+    QFont title(QStringLiteral("IPAPGothic"), 34, QFont::Bold);
+    p.setFont(title);
+    p.setPen(QColor(0x6B, 0x3E, 0x12));
+    p.drawText(QRectF(0, 10, 480, 60), Qt::AlignCenter, QStringLiteral("モブリー"));
+    QFont sub(QStringLiteral("IPAPGothic"), 12);
+    p.setFont(sub);
+    p.setPen(QColor(0x6B, 0x3E, 0x12));
+    p.drawText(QRectF(20, 238, 300, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("家計簿"));
+    p.setPen(QPen(QColor(0x8A, 0x5A, 0x2B), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(pm.rect().adjusted(1, 1, -2, -2));
+    return pm;
+}

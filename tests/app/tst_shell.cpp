@@ -1,0 +1,356 @@
+// The main window: size and place, page structure, navigation with its posting and re-initialisation,
+// the name lists read on opening the settings page, opening and closing all data sets, help.
+#include "TestSupport.h"
+#include "app/AppStyle.h"
+#include "app/Dialogs.h"
+#include "app/FormMobuly.h"
+#include "app/HelpViewer.h"
+#include "app/NameLists.h"
+#include "data/DtmMobu.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataFolder> folder;
+    std::unique_ptr<QTemporaryDir> programDir;
+    RecordingMessages rec;
+    std::unique_ptr<TDtmMobu> mobu;
+    std::unique_ptr<TDtmShuukei> shuukei;
+    std::unique_ptr<TDtmZeiHoken> zei;
+    std::unique_ptr<TFormMobuly> form;
+
+    // A program folder holding the name lists given (file name -> content).
+    void makeProgramFolder(const QStringList &present)
+    {
+        programDir = std::make_unique<QTemporaryDir>();
+        const QList<QByteArray> content = {"Suica\nPASMO\n", "みずほ銀行\r\nゆうちょ銀行\r\n", "楽天カード\n",
+                                           "住宅ローン\n", "スーパー\nコンビニ\n"};
+        const QStringList files = NameLists::fileNames();
+        for (int i = 0; i < files.size(); ++i)
+            if (present.contains(files[i]))
+                writeFile(programDir->filePath(files[i]), content[i]);
+    }
+
+    void startProgram()
+    {
+        const QStringList args{QStringLiteral("Mobuly"), folder->path()};
+        mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
+        QCOMPARE(mobu->start(args), TDtmMobu::StartResult::Ok);
+        shuukei = std::make_unique<TDtmShuukei>(*mobu);
+        shuukei->start();
+        zei = std::make_unique<TDtmZeiHoken>(*mobu);
+        zei->start();
+        form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programDir->path());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        rec.clear(); // what the pages said at creation is theirs to test
+    }
+
+    QToolButton *topButton(const QString &name)
+    {
+        if (name == QStringLiteral("入力シート")) return form->BtnInputSheet;
+        if (name == QStringLiteral("支払い予定表")) return form->BtnSiharaiYotei;
+        if (name == QStringLiteral("年間集計表")) return form->BtnNenkanShuukei;
+        if (name == QStringLiteral("予算表")) return form->BtnYosan;
+        return form->BtnSettei;
+    }
+
+    QString shownTopPage() const { return form->PageControlMain->tabText(form->PageControlMain->currentIndex()); }
+
+private Q_SLOTS:
+    void initTestCase() { AppStyle::apply(*qApp); }
+
+    void init()
+    {
+        folder = std::make_unique<TempDataFolder>();
+        rec.clear();
+        rec.confirmAnswers.clear();
+        Dialogs::setResponder(&rec);
+        makeProgramFolder(NameLists::fileNames());
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        zei.reset();
+        shuukei.reset();
+        mobu.reset();
+        Dialogs::resetResponder();
+        programDir.reset();
+        folder.reset();
+    }
+
+    void windowSize_data()
+    {
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1366x768") << QRect(0, 0, 1366, 768) << QRect(43, 0, 1280, 768);
+        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(320, 8, 1280, 1024);
+        QTest::newRow("task bar on the left") << QRect(60, 0, 1220, 1024) << QRect(60, 0, 1220, 1024);
+        QTest::newRow("second screen") << QRect(1920, 40, 1600, 1160) << QRect(2080, 108, 1280, 1024);
+    }
+    void windowSize()
+    {
+        QFETCH(QRect, workArea);
+        QFETCH(QRect, window);
+        QCOMPARE(TFormMobuly::initialGeometry(workArea), window);
+    }
+
+    void pageStructure()
+    {
+        startProgram();
+        QCOMPARE(form->windowTitle(), QStringLiteral("モブリー"));
+        QCOMPARE(form->minimumSize(), QSize(1024, 700));
+        auto captions = [](QTabWidget *tw) {
+            QStringList out;
+            for (int i = 0; i < tw->count(); ++i)
+                out << tw->tabText(i);
+            return out;
+        };
+        QCOMPARE(captions(form->PageControlMain),
+                 (QStringList{"入力シート", "支払い予定表", "年間集計表", "予算表", "設定"}));
+        QCOMPARE(captions(form->PageControlInput), (QStringList{"現金", "銀行口座", "クレジット", "ローン等", "税金・社会保険"}));
+        QCOMPARE(captions(form->PageControlCredit),
+                 (QStringList{"ｸﾚｼﾞｯﾄ入力(1回、2回)", "ｸﾚｼﾞｯﾄ入力（3回～）", "引落しﾁｪｯｸ", "引落し済みﾃﾞｰﾀ一覧", "ﾃﾞｰﾀ確認・修正"}));
+        QCOMPARE(captions(form->PageControlLoan),
+                 (QStringList{"ローン登録", "引落しチェック", "ローンの引落し済みデータ一覧", "データ確認・修正"}));
+        QCOMPARE(captions(form->PageControlZeiHoken), (QStringList{"給与明細・収入等の入力", "一覧表", "データ確認・修正"}));
+        QCOMPARE(captions(form->PageControlYosan), (QStringList{"年間の予算と実績の対比表", "予算表作成"}));
+        QCOMPARE(captions(form->PageControlSettei), (QStringList{"口座リスト", "費目リスト", "残高リスト／次年度繰越", "お店リスト",
+                                                                 "初期設定／会計年度設定", "バックアップ"}));
+        // The top pages and the input sub-pages are chosen by buttons, the other page controls by tabs.
+        QVERIFY(form->PageControlMain->tabBar()->isHidden());
+        QVERIFY(form->PageControlInput->tabBar()->isHidden());
+        QVERIFY(!form->PageControlSettei->tabBar()->isHidden());
+        QVERIFY(!form->PageControlCredit->tabBar()->isHidden());
+        QCOMPARE(form->ButtonGenkin->text(), QStringLiteral("現金・電子ﾏﾈｰ"));
+        QCOMPARE(form->ButtonZeiHoken->text(), QStringLiteral("給与・収入・税金等"));
+        QCOMPARE(form->BtnInputHowTo->text(), QStringLiteral("入力の仕方"));
+        QCOMPARE(form->BtnListFeatures->text(), QStringLiteral("一覧表の便利機能"));
+        // Started on the input sheet with the cash page, first tabs everywhere.
+        QCOMPARE(shownTopPage(), QStringLiteral("入力シート"));
+        QCOMPARE(form->visibleInputPage(), MobuPage::Genkin);
+        QVERIFY(form->BtnInputSheet->isChecked());
+        QCOMPARE(form->currentTopPageName(), QStringLiteral("入力シート"));
+        QCOMPARE(form->currentYosanPageName(), QStringLiteral("年間の予算と実績の対比表"));
+        QCOMPARE(form->PageControlSettei->currentIndex(), 0);
+    }
+
+    // Leaving the settings page for any top page re-runs the start sequences; other moves do not.
+    void leavingSettingsReinitialises_data()
+    {
+        QTest::addColumn<QString>("target");
+        for (const char *t : {"入力シート", "支払い予定表", "年間集計表", "予算表"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void leavingSettingsReinitialises()
+    {
+        QFETCH(QString, target);
+        startProgram();
+        topButton(QStringLiteral("設定"))->click();
+        QCOMPARE(shownTopPage(), QStringLiteral("設定"));
+        for (QToolButton *b : {form->BtnInputSheet, form->BtnSiharaiYotei, form->BtnNenkanShuukei, form->BtnYosan})
+            QVERIFY(!b->isChecked());
+        const int before = form->restartCount();
+        mobu->CurKouzaCode = 4242;
+        mobu->DayNameList = QStringList{QStringLiteral("stale")};
+        topButton(target)->click();
+        QCOMPARE(shownTopPage(), target);
+        QVERIFY(topButton(target)->isChecked());
+        QCOMPARE(form->restartCount(), before + 1);
+        QCOMPARE(mobu->CurKouzaCode, 1010); // the first account again
+        QCOMPARE(mobu->DayNameList.size(), 28);
+        QCOMPARE(form->currentTopPageName(), target);
+    }
+
+    void movingBetweenOtherPagesKeepsTheModules()
+    {
+        startProgram();
+        const int before = form->restartCount();
+        mobu->CurKouzaCode = 4242;
+        for (const char *t : {"支払い予定表", "年間集計表", "予算表", "入力シート", "年間集計表"}) {
+            topButton(QString::fromUtf8(t))->click();
+            QCOMPARE(shownTopPage(), QString::fromUtf8(t));
+        }
+        QCOMPARE(mobu->CurKouzaCode, 4242);
+        form->ButtonBank->click();
+        form->ButtonGenkin->click();
+        QCOMPARE(form->restartCount(), before);
+    }
+
+    // A missing list stops at its own message after the lists before it were read; the page stays.
+    void missingNameList_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<int>("loadedBefore");
+        QTest::newRow("LoanList.ini") << "LoanList.ini" << 3;
+        QTest::newRow("EleMoneyList.ini") << "EleMoneyList.ini" << 0;
+        QTest::newRow("OmiseList.ini") << "OmiseList.ini" << 4;
+    }
+    void missingNameList()
+    {
+        QFETCH(QString, missing);
+        QFETCH(int, loadedBefore);
+        QStringList present = NameLists::fileNames();
+        present.removeAll(missing);
+        makeProgramFolder(present);
+        startProgram();
+        form->BtnNenkanShuukei->click();
+        rec.clear();
+        const int restarts = form->restartCount();
+        form->BtnSettei->click();
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown[0].kind, QStringLiteral("plain"));
+        QCOMPARE(rec.shown[0].text, missing + QStringLiteral("ファイルが見あたりません。"));
+        QCOMPARE(shownTopPage(), QStringLiteral("年間集計表"));
+        NameLists lists = form->nameLists();
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(lists.list(i)->isEmpty(), i >= loadedBefore);
+        QCOMPARE(form->restartCount(), restarts);
+    }
+
+    void nameListsLoadedOnOpeningSettings()
+    {
+        startProgram();
+        int seen = 0;
+        form->addHook(MobuHook::NameListsLoaded, [&] { ++seen; });
+        form->BtnSettei->click();
+        QVERIFY(rec.shown.isEmpty());
+        QCOMPARE(seen, 1);
+        QCOMPARE(form->nameLists().eleMoney, (QStringList{"Suica", "PASMO"}));
+        QCOMPARE(form->nameLists().bank, (QStringList{"みずほ銀行", "ゆうちょ銀行"}));
+        QCOMPARE(form->nameLists().omise, (QStringList{"スーパー", "コンビニ"}));
+        // Read again each time the page is opened.
+        writeFile(programDir->filePath(QStringLiteral("LoanList.ini")), "自動車ローン\n\n住宅ローン\n");
+        form->BtnSettei->click();
+        QCOMPARE(form->nameLists().loan, QStringList{"自動車ローン"});
+    }
+
+    void nameListFormat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("trimmed, CRLF") << QByteArray("  Suica \r\nPASMO\r\n") << QStringList{"Suica", "PASMO"};
+        QTest::newRow("stops at the first empty line") << QByteArray("Suica\n\nPASMO\n") << QStringList{"Suica"};
+        QTest::newRow("blank line counts as empty") << QByteArray("Suica\n   \nPASMO") << QStringList{"Suica"};
+        QTest::newRow("no final line break") << QByteArray("Suica\nnanaco") << QStringList{"Suica", "nanaco"};
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF楽天Edy\n") << QStringList{"楽天Edy"};
+        // "みずほ銀行" written by a Windows editor.
+        QTest::newRow("Shift_JIS") << QByteArray("\x82\xdd\x82\xb8\x82\xd9\x8b\xe2\x8d\x73\r\n") << QStringList{"みずほ銀行"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void nameListFormat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QCOMPARE(NameLists::parse(bytes), names);
+    }
+
+    // A refused post stops every switch; the row stays in edit with the engine's message.
+    void refusedPostStopsTheSwitch()
+    {
+        startProgram();
+        form->BtnYosan->click();
+        Cursor *c = mobu->TableShokiSettei;
+        c->append(); // a settings row without its required closing month
+        c->setInt(QStringLiteral("Shouhizeiritu"), 8);
+        form->BtnNenkanShuukei->click();
+        QCOMPARE(shownTopPage(), QStringLiteral("予算表"));
+        QVERIFY(form->BtnYosan->isChecked());
+        QCOMPARE(c->state(), Cursor::State::Insert);
+        QCOMPARE(rec.texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(rec.texts(QStringLiteral("error"))[0].contains(QStringLiteral("Simegetu")));
+        form->BtnSettei->click();
+        QCOMPARE(shownTopPage(), QStringLiteral("予算表"));
+        c->cancel();
+        form->BtnNenkanShuukei->click();
+        QCOMPARE(shownTopPage(), QStringLiteral("年間集計表"));
+    }
+
+    // Settings tabs: pending edits are posted, then the tab left and the tab entered run their steps.
+    void settingsTabChange()
+    {
+        startProgram();
+        QStringList steps;
+        form->onLeft(MobuPage::SetteiKouzaList, [&] { steps << QStringLiteral("left kouza"); });
+        form->onShown(MobuPage::SetteiBackup, [&] {
+            steps << QStringLiteral("backup, posted: %1").arg(mobu->TableNendoList->isEditing() ? "no" : "yes");
+        });
+        form->BtnSettei->click();
+        QVERIFY(steps.isEmpty());
+        mobu->TableNendoList->first();
+        mobu->TableNendoList->setDate(QStringLiteral("NendoKaisibi"), QDate(2026, 1, 2));
+        form->PageControlSettei->setCurrentIndex(5);
+        QCOMPARE(steps, (QStringList{"left kouza", "backup, posted: yes"}));
+        const QueryResult r = mobu->DatabaseMobu.select(QStringLiteral("SELECT NendoKaisibi FROM NendoList"));
+        QCOMPARE(r.toDate(0, QStringLiteral("NendoKaisibi")), QDate(2026, 1, 2));
+    }
+
+    // MobuDataSetClose and MobuDataSetOpen around a password change or backup.
+    void closeAndOpenAllDataSets()
+    {
+        startProgram();
+        form->MobuDataSetClose();
+        QVERIFY(!mobu->TableDataGenkin->isOpen());
+        QVERIFY(!mobu->TableNyuuryokuDataBank->isOpen());
+        QVERIFY(!shuukei->TableNenkanShuukei->isOpen());
+        form->MobuDataSetOpen();
+        QVERIFY(mobu->TableDataGenkin->isOpen());
+        QVERIFY(mobu->TableKouzaList->isOpen());
+        QVERIFY(shuukei->TableNenkanShuukei->isOpen());
+        QVERIFY(shuukei->TableYosanJissekiTaihi->isOpen());
+        // Bank counter-entries are written through this cursor: it must not stay closed.
+        QVERIFY(mobu->TableNyuuryokuDataBank->isOpen());
+        QVERIFY(rec.shown.isEmpty());
+    }
+
+    void helpTopics_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("topic");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("help picture") << 0 << 1 << QStringLiteral("モブリーの使い方");
+        QTest::newRow("入力の仕方") << 1 << 330 << QStringLiteral("入力の仕方");
+        QTest::newRow("一覧表の便利機能") << 2 << 337 << QStringLiteral("一覧表の便利機能");
+    }
+    void helpTopics()
+    {
+        QFETCH(int, button);
+        QFETCH(int, topic);
+        QFETCH(QString, title);
+        // The help pages shipped next to the program (copied there by the build).
+        programDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QDir().mkpath(programDir->filePath(QStringLiteral("help"))));
+        const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
+        for (const QString &f : QDir(shipped).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(shipped).filePath(f), QDir(programDir->filePath(QStringLiteral("help"))).filePath(f)));
+        startProgram();
+        QToolButton *buttons[] = {form->BtnHelp, form->BtnInputHowTo, form->BtnListFeatures};
+        buttons[button]->click();
+        QVERIFY(rec.shown.isEmpty());
+        QVERIFY(form->helpViewer() && form->helpViewer()->isVisible());
+        QCOMPARE(form->helpViewer()->topic(), topic);
+        QCOMPARE(form->helpViewer()->browser()->documentTitle(), title);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
