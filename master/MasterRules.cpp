@@ -18,6 +18,9 @@ void addLookup(Cursor &c, const QString &name, const QString &key, const QString
 
 void installMasterRules(TDtmMobu &dm)
 {
+    // Once per module: the lookup field marks a module whose rules are in place.
+    if (dm.TableHimokuList->hasField(QStringLiteral("LookTaiouKouzamei")))
+        return;
     Kouza::installKouzaRules(dm);
     Himoku::installHimokuRules(dm);
     Nendo::installNendoRules(dm);

@@ -52,7 +52,7 @@ int registerShops(TDtmMobu &dm, const QStringList &checkedNames)
     return posted;
 }
 
-bool attachMarkedCategories(TDtmMobu &dm)
+bool attachMarkedCategories(TDtmMobu &dm, const std::function<bool(const QString &)> &ask)
 {
     Cursor &shop = *dm.TableOmiseList;
     Cursor &cats = *dm.TableFilteredHimokuList;
@@ -66,8 +66,8 @@ bool attachMarkedCategories(TDtmMobu &dm)
     for (int i = 0; i < cats.recordCount(); ++i)
         if (cats.rowValue(i, kIsAppend).toLongLong() != 0)
             marked << cats.rowValue(i, kHimokuCode).toLongLong();
-    if (!marked.isEmpty()
-        && !dm.messages().confirm(QStringLiteral("選択されている費目を\r\n登録してよろしいですか？"))) {
+    const QString question = QStringLiteral("選択されている費目を\r\n登録してよろしいですか？");
+    if (!marked.isEmpty() && !(ask ? ask(question) : dm.messages().confirm(question))) {
         cats.first();
         return false;
     }

@@ -2,6 +2,7 @@
 // Shops: registration from the shop name list, attaching marked expenditure categories to a
 // shop, and the shop-and-category pairs the entry helpers offer.
 #include <QStringList>
+#include <functional>
 
 class TDtmMobu;
 
@@ -12,8 +13,9 @@ int registerShops(TDtmMobu &dm, const QStringList &checkedNames);
 
 // Attaches the marked expenditure categories (TableFilteredHimokuList, lowest codes first, at
 // most three) to the current shop of TableOmiseList, after the confirmation. Returns true when
-// the shop's categories were replaced.
-bool attachMarkedCategories(TDtmMobu &dm);
+// the shop's categories were replaced. ask puts the Yes/No question (an information box in the
+// program); by default the module's confirm().
+bool attachMarkedCategories(TDtmMobu &dm, const std::function<bool(const QString &)> &ask = {});
 
 // Rebuilds OmiseListSelect from the category slots 1-3 of every shop.
 void ListupOmiseSelect(TDtmMobu &dm);
