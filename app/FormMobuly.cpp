@@ -50,6 +50,10 @@ QIcon drawIcon(bool gear)
     return QIcon(pm);
 }
 
+// The button of the page shown stays visibly down.
+const char *const kButtonStyle = "QToolButton:checked { background: #CFE3F7; border: 1px solid #5B8FC7; border-radius: 3px; "
+                                 "font-weight: bold; }";
+
 QToolButton *makeButton(const QString &text, QWidget *parent, bool checkable)
 {
     auto *b = new QToolButton(parent);
@@ -101,7 +105,6 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     m_hosts[MobuPage::Settei] = PageControlSettei;
     PageControlMain->addTab(PageControlSettei, kSettei);
     PageControlMain->tabBar()->hide();
-    PageControlMain->setDocumentMode(true);
     lay->addWidget(PageControlMain, 1);
     setCentralWidget(central);
 
@@ -140,6 +143,7 @@ QWidget *TFormMobuly::buildTopBar()
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("PanelTop"));
+    bar->setStyleSheet(QString::fromLatin1(kButtonStyle));
     auto *lay = new QHBoxLayout(bar);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->setSpacing(4);
@@ -197,6 +201,7 @@ QWidget *TFormMobuly::buildInputSheet()
     lay->setSpacing(4);
 
     auto *buttons = new QWidget(sheet);
+    buttons->setStyleSheet(QString::fromLatin1(kButtonStyle));
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(4);
@@ -249,7 +254,6 @@ QWidget *TFormMobuly::buildInputSheet()
     m_hosts[MobuPage::ZeiHoken] = PageControlZeiHoken;
     PageControlInput->addTab(PageControlZeiHoken, QStringLiteral("税金・社会保険"));
     PageControlInput->tabBar()->hide();
-    PageControlInput->setDocumentMode(true);
     body->addWidget(PageControlInput, 1);
 
     // The right-hand panel: the two pick lists one above the other.
