@@ -128,7 +128,7 @@ QStringList allRows(Database &db)
             autoInc = autoInc || f.type == FieldType::AutoInc;
         if (!autoInc)
             continue;
-        const QueryResult seq = db.select(QStringLiteral("SELECT Name, Last FROM %1.\"_Sequence\" ORDER BY Name").arg(t));
+        const QueryResult seq = db.select(QStringLiteral("SELECT Name, Last FROM %1.%2 ORDER BY Name").arg(t, quoteIdent(def.sequenceTableName())));
         for (int i = 0; i < seq.size(); ++i)
             out << def.name + QStringLiteral("|seq|") + seq.toString(i, QStringLiteral("Name")) + QLatin1Char('=') + seq.toString(i, QStringLiteral("Last"));
     }
