@@ -190,7 +190,7 @@ CellStyle CursorModel::cellStyle(int row, int c) const
     return s;
 }
 
-QVariant CursorModel::data(const QModelIndex &index, int role) const
+QVariant CursorModel::dataUnchecked(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_cursor || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
@@ -253,6 +253,16 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
         return f;
     }
     default:
+        return {};
+    }
+}
+
+QVariant CursorModel::data(const QModelIndex &index, int role) const
+{
+    // A painting view must never see an exception (a misspelt field, a failing read).
+    try {
+        return dataUnchecked(index, role);
+    } catch (...) {
         return {};
     }
 }
@@ -435,6 +445,15 @@ void CursorModel::cancelRow()
 }
 
 QString CursorModel::footerText(int c) const
+{
+    try {
+        return footerTextUnchecked(c);
+    } catch (...) {
+        return {};
+    }
+}
+
+QString CursorModel::footerTextUnchecked(int c) const
 {
     if (!m_cursor || c < 0 || c >= m_columns.size())
         return {};

@@ -176,6 +176,8 @@ protected:
 
 private:
     int cursorRow(int modelRow) const; // -1 while the row is announced as removed
+    QVariant dataUnchecked(const QModelIndex &index, int role) const;
+    QString footerTextUnchecked(int c) const;
     FieldType fieldTypeOf(int c) const;
     QString formatValue(int c, const QVariant &v) const;
     void markTouched() { m_untouched = false; }
