@@ -7,6 +7,10 @@
 #include "tax/DtmZeiHoken.h"
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +113,7 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     setCentralWidget(central);
 
     connect(PageControlSettei, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlSetteiChange);
+    host(MobuPage::SetteiShokiSettei)->installEventFilter(this);
     connect(PageControlYosan, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlYosanChange);
 
     createPages(*this);
@@ -453,7 +458,47 @@ void TFormMobuly::MobuDataSetClose()
     runHooks(MobuHook::DataSetClose);
 }
 
-void TFormMobuly::DisablePasswordGroup() { runHooks(MobuHook::DisablePasswordGroup); }
+void TFormMobuly::DisablePasswordGroup()
+{
+    if (m_controls.GroupBoxPassword)
+        m_controls.GroupBoxPassword->setEnabled(false);
+    if (m_controls.MemoPWDText)
+        m_controls.MemoPWDText->show();
+    runHooks(MobuHook::DisablePasswordGroup);
+}
+
+void TFormMobuly::showPasswordState(bool textOnly)
+{
+    QLabel *label = m_controls.LabelPasswordOnOffInfo;
+    bool encrypted = false;
+    try {
+        encrypted = m_mobu.DatabaseMobu.isOpen() && m_mobu.DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));
+    } catch (...) {
+        reportException(std::current_exception());
+        return;
+    }
+    if (label)
+        label->setText(encrypted ? QStringLiteral("現在、パスワードが設定されています。") : QStringLiteral("現在、パスワードは設定されていません。"));
+    if (textOnly)
+        return;
+    if (label) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, encrypted ? QColor(Qt::blue) : QColor(Qt::black));
+        label->setPalette(pal);
+    }
+    for (QWidget *w : {m_controls.BtnPasswordDelete, m_controls.LabelCurrentPassword, m_controls.EditCurrentPassword})
+        if (w)
+            w->setEnabled(encrypted);
+}
+
+void TFormMobuly::TabSheetShokiSetteiClick() { showPasswordState(true); }
+
+bool TFormMobuly::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == host(MobuPage::SetteiShokiSettei) && event->type() == QEvent::MouseButtonPress)
+        TabSheetShokiSetteiClick();
+    return QMainWindow::eventFilter(watched, event);
+}
 
 void TFormMobuly::RestartDataModules()
 {
@@ -635,6 +680,24 @@ void TFormMobuly::PageControlSetteiChange(int index)
         return;
     if (old != settingsTab(index))
         runLeft(old);
+    switch (settingsTab(index)) {
+    case MobuPage::SetteiShokiSettei:
+        showPasswordState(false);
+        if (QWidget *w = m_controls.SpinEditSimegetu; w && w->isEnabled() && w->isVisibleTo(this))
+            w->setFocus();
+        break;
+    case MobuPage::SetteiBackup:
+        if (m_controls.BrowseEditSourceDir)
+            m_controls.BrowseEditSourceDir->setText(QDir::toNativeSeparators(m_mobu.DatabaseMobu.folder()));
+        break;
+    case MobuPage::SetteiZandakaList:
+        if (m_controls.CheckBoxZandakaNendo && m_controls.ComboZandakaNendo && m_controls.CheckBoxZandakaNendo->isChecked()
+            && m_controls.ComboZandakaNendo->currentIndex() < 0 && m_controls.ComboZandakaNendo->count() > 0)
+            m_controls.ComboZandakaNendo->setCurrentIndex(0);
+        break;
+    default:
+        break;
+    }
     runShown(settingsTab(index));
 }
 

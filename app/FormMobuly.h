@@ -32,6 +32,10 @@ class TDtmZeiHoken;
 class THelpViewer;
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QToolButton;
 
@@ -61,6 +65,31 @@ enum class MobuHook {
     SaveDataSets,         // SaveMobuDataSets: post other modules' cursors; throw to stop a switch
 };
 
+// Controls of other subsystems' pages that the main window's own rules act on. The pages set them in
+// PageFactories.cpp (form.controls().SpinEditSimegetu = page->simegetuEditor(); ...); unset ones are
+// skipped. The rules:
+// - DisablePasswordGroup (支払い予定表, 年間集計表, 予算表 and every input sub-page button but the cash one):
+//   GroupBoxPassword disabled, MemoPWDText shown.
+// - Settings tab "初期設定／会計年度設定" entered: LabelPasswordOnOffInfo reads "現在、パスワードが設定されています。"
+//   in blue when NyuuryokuData is encrypted (BtnPasswordDelete, LabelCurrentPassword, EditCurrentPassword
+//   enabled), otherwise "現在、パスワードは設定されていません。" in black (those three disabled); then
+//   SpinEditSimegetu takes the focus if it can. A click on that tab's page sets the label text again.
+// - "バックアップ" entered: BrowseEditSourceDir shows the data folder.
+// - "残高リスト／次年度繰越" entered: with CheckBoxZandakaNendo ticked and no year chosen in
+//   ComboZandakaNendo, its first year is chosen (the page reacts to the box's currentIndexChanged).
+struct MobuControls {
+    QWidget *GroupBoxPassword = nullptr;
+    QWidget *MemoPWDText = nullptr;
+    QLabel *LabelPasswordOnOffInfo = nullptr;
+    QWidget *BtnPasswordDelete = nullptr;
+    QWidget *LabelCurrentPassword = nullptr;
+    QWidget *EditCurrentPassword = nullptr;
+    QWidget *SpinEditSimegetu = nullptr;
+    QLineEdit *BrowseEditSourceDir = nullptr;
+    QCheckBox *CheckBoxZandakaNendo = nullptr;
+    QComboBox *ComboZandakaNendo = nullptr;
+};
+
 class TFormMobuly : public QMainWindow {
     Q_OBJECT
 public:
@@ -82,6 +111,7 @@ public:
     void onShown(MobuPage p, std::function<void()> fn);
     void onLeft(MobuPage p, std::function<void()> fn);
     void addHook(MobuHook h, std::function<void()> fn);
+    MobuControls &controls() { return m_controls; }
 
     // --- state ---
     QString currentTopPageName() const { return m_curTopPage; }
@@ -130,6 +160,7 @@ public slots:
     void ButtonZeiHokenClick();
     void PageControlSetteiChange(int index);
     void PageControlYosanChange(int index);
+    void TabSheetShokiSetteiClick();
 
 private:
     QWidget *buildTopBar();
@@ -146,6 +177,8 @@ private:
     void runLeft(MobuPage p);
     void runHooks(MobuHook h);
     MobuPage settingsTab(int index) const;
+    void showPasswordState(bool textOnly);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     TDtmMobu &m_mobu;
     TDtmShuukei &m_shuukei;
@@ -158,6 +191,7 @@ private:
     bool m_settingsTabGuard = false;
     int m_restarts = 0;
     NameLists m_nameLists;
+    MobuControls m_controls;
     QButtonGroup *m_topGroup = nullptr;
     QButtonGroup *m_inputGroup = nullptr;
     THelpViewer *m_help = nullptr;

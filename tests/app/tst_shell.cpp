@@ -10,6 +10,14 @@
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QTabBar>
@@ -24,6 +32,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+// Counts the focus-in events of a widget.
+struct FocusSpy : QObject {
+    FocusSpy(QWidget *w, int *count) : m_count(count) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            ++*m_count;
+        return false;
+    }
+    int *m_count;
+};
 } // namespace
 
 class TestShell : public QObject {
@@ -320,6 +339,114 @@ private Q_SLOTS:
         // Bank counter-entries are written through this cursor: it must not stay closed.
         QVERIFY(mobu->TableNyuuryokuDataBank->isOpen());
         QVERIFY(rec.shown.isEmpty());
+    }
+
+    // Controls of the settings tabs that the main window's own rules act on.
+    void settingsTabRules()
+    {
+        startProgram();
+        auto *shoki = new QWidget;
+        auto *lay = new QVBoxLayout(shoki);
+        auto *spin = new QSpinBox(shoki);
+        auto *label = new QLabel(shoki);
+        auto *del = new QPushButton(QStringLiteral("削除(&D)"), shoki);
+        auto *curLabel = new QLabel(QStringLiteral("現在のパスワード："), shoki);
+        auto *cur = new QLineEdit(shoki);
+        for (QWidget *w : std::initializer_list<QWidget *>{spin, label, del, curLabel, cur})
+            lay->addWidget(w);
+        form->setPage(MobuPage::SetteiShokiSettei, shoki);
+        auto *src = new QLineEdit;
+        form->setPage(MobuPage::SetteiBackup, src);
+        auto *zandaka = new QWidget;
+        auto *check = new QCheckBox(QStringLiteral("年度："), zandaka);
+        auto *years = new QComboBox(zandaka);
+        check->setChecked(true);
+        years->addItems({QStringLiteral("2026"), QStringLiteral("2027")});
+        years->setCurrentIndex(-1);
+        form->setPage(MobuPage::SetteiZandakaList, zandaka);
+        MobuControls &c = form->controls();
+        c.SpinEditSimegetu = spin;
+        c.LabelPasswordOnOffInfo = label;
+        c.BtnPasswordDelete = del;
+        c.LabelCurrentPassword = curLabel;
+        c.EditCurrentPassword = cur;
+        c.BrowseEditSourceDir = src;
+        c.CheckBoxZandakaNendo = check;
+        c.ComboZandakaNendo = years;
+
+        QCoreApplication::processEvents(); // pages added to a shown window appear through the event loop
+        form->BtnSettei->click();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        int spinFocused = 0;
+        FocusSpy spy(spin, &spinFocused);
+        form->PageControlSettei->setCurrentIndex(4);
+        QCOMPARE(label->text(), QStringLiteral("現在、パスワードは設定されていません。"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(!del->isEnabled() && !curLabel->isEnabled() && !cur->isEnabled());
+        QCOMPARE(spinFocused, 1); // (the tab's own steps may move the focus on afterwards)
+
+        form->PageControlSettei->setCurrentIndex(5);
+        QCOMPARE(src->text(), QDir::toNativeSeparators(folder->path()));
+
+        mobu->DatabaseMobu.encryptTable(QStringLiteral("NyuuryokuData"), QStringLiteral("abcd1234"));
+        form->PageControlSettei->setCurrentIndex(4);
+        QCOMPARE(label->text(), QStringLiteral("現在、パスワードが設定されています。"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QVERIFY(del->isEnabled() && curLabel->isEnabled() && cur->isEnabled());
+        // A click on the page itself sets the text again (text only).
+        label->setText(QString());
+        QTest::mouseClick(form->host(MobuPage::SetteiShokiSettei), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(label->text(), QStringLiteral("現在、パスワードが設定されています。"));
+
+        form->PageControlSettei->setCurrentIndex(2);
+        QCOMPARE(years->currentIndex(), 0);
+        years->setCurrentIndex(1);
+        form->PageControlSettei->setCurrentIndex(3);
+        form->PageControlSettei->setCurrentIndex(2);
+        QCOMPARE(years->currentIndex(), 1); // a chosen year stays
+        QVERIFY(rec.shown.isEmpty());
+    }
+
+    // The password group is disabled by the pages that leave the start behind, and only by them.
+    void passwordGroupDisabled_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("disables");
+        QTest::newRow("支払い予定表") << "支払い予定表" << true;
+        QTest::newRow("年間集計表") << "年間集計表" << true;
+        QTest::newRow("予算表") << "予算表" << true;
+        QTest::newRow("入力シート") << "入力シート" << false;
+        QTest::newRow("設定") << "設定" << false;
+        QTest::newRow("現金・電子ﾏﾈｰ") << "現金・電子ﾏﾈｰ" << false;
+        QTest::newRow("銀行口座") << "銀行口座" << true;
+        QTest::newRow("クレジット") << "クレジット" << true;
+        QTest::newRow("ローン等") << "ローン等" << true;
+        QTest::newRow("給与・収入・税金等") << "給与・収入・税金等" << true;
+    }
+    void passwordGroupDisabled()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, disables);
+        startProgram();
+        auto *group = new QGroupBox(QStringLiteral("パスワード"));
+        auto *memo = new QLabel(QStringLiteral("　パスワードの設定、変更、解除を行なうには、"));
+        memo->hide();
+        auto *page = new QWidget;
+        auto *lay = new QVBoxLayout(page);
+        lay->addWidget(group);
+        lay->addWidget(memo);
+        form->setPage(MobuPage::SetteiShokiSettei, page);
+        form->controls().GroupBoxPassword = group;
+        form->controls().MemoPWDText = memo;
+        QToolButton *sub[] = {form->ButtonGenkin, form->ButtonBank, form->ButtonCredit, form->ButtonLoan, form->ButtonZeiHoken};
+        QToolButton *b = topButton(button);
+        for (QToolButton *s : sub)
+            if (s->text() == button)
+                b = s;
+        b->click();
+        QCOMPARE(group->isEnabled(), !disables);
+        QCOMPARE(memo->isHidden(), !disables);
     }
 
     void helpTopics_data()
