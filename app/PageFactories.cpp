@@ -9,10 +9,31 @@
 #include "master/KouzaListPage.h"
 #include "master/OmiseListPage.h"
 #include "master/ShokiSetteiPage.h"
+#include "ledger/LedgerPage.h"
+#include "ledger/PickListWidget.h"
+#include "summary/ZandakaListPage.h"
+#include <QDate>
 
 void createPages(TFormMobuly &form)
 {
     Q_UNUSED(form);
+    {
+        // The pick lists of the right-hand panel and the cash and bank pages that take entries from them.
+        auto *lists = new PickListWidget(form.dtmMobu(), &form);
+        form.setPage(MobuPage::OmiseHimokuList, lists->GridOHList);
+        form.setPage(MobuPage::HimokuList, lists->GridHList);
+        lists->pageInFront = [&form] { return form.page(form.visibleInputPage()); };
+        lists->beforeDoubleClickFill = [&form] { form.DisablePasswordGroup(); };
+        lists->showOmiseList = [&form](bool on) { form.host(MobuPage::OmiseHimokuList)->parentWidget()->setVisible(on); };
+        auto *genkin = new GenkinPage(form.dtmMobu());
+        form.setPage(MobuPage::Genkin, genkin);
+        genkin->setPickLists(lists);
+        form.onShown(MobuPage::Genkin, [genkin] { genkin->enterPage(); });
+        auto *bank = new BankPage(form.dtmMobu());
+        form.setPage(MobuPage::Bank, bank);
+        bank->setPickLists(lists);
+        form.onShown(MobuPage::Bank, [bank] { bank->enterPage(); });
+    }
     {
         auto *kouza = new TKouzaListPage(form.dtmMobu());
         form.setPage(MobuPage::SetteiKouzaList, kouza);
@@ -26,6 +47,12 @@ void createPages(TFormMobuly &form)
         form.setPage(MobuPage::SetteiHimokuList, himoku);
         form.onShown(MobuPage::SetteiHimokuList, [himoku] { himoku->tabEntered(); });
         form.onLeft(MobuPage::SetteiHimokuList, [himoku] { himoku->tabLeft(); });
+    }
+    {
+        auto *zandaka = new ZandakaListPage(form.dtmMobu());
+        form.setPage(MobuPage::SetteiZandakaList, zandaka);
+        form.onShown(MobuPage::Settei, [zandaka] { zandaka->chooseNendo(QDate::currentDate().year()); });
+        form.onShown(MobuPage::SetteiZandakaList, [zandaka] { zandaka->ensureNendoChosen(); });
     }
     {
         auto *omise = new TOmiseListPage(form.dtmMobu());

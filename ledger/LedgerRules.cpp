@@ -174,7 +174,8 @@ void LedgerRules::refilter(LedgerKind k)
         updateFilter(k);
         return;
     }
-    c.close(); // takes the current values
+    c.checkBrowseMode(); // closing would drop a row being entered
+    c.close();           // takes the current values
     c.open();
 }
 

@@ -84,6 +84,8 @@ void ZandakaRules::chooseYear(bool checked, std::optional<int> nendo)
     m_checked = checked;
     m_nendo = nendo;
     Cursor &c = *m_dm.TableFilteredZandakaList;
+    if (c.isOpen())
+        c.checkBrowseMode(); // closing would drop a row being typed
     c.close();
     c.open();
     if (!nendo)

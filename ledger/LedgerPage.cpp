@@ -1,0 +1,309 @@
+#include "LedgerPage.h"
+#include "PickListWidget.h"
+#include "app/CaptionDBNavi.h"
+#include "app/CursorGrid.h"
+#include "app/Dialogs.h"
+#include "master/NendoRules.h"
+#include "master/OmiseRules.h"
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
+                                                 {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
+    QList<LookupItem> out;
+    for (int i = 0; i < r.size(); ++i)
+        out.append({r.value(i, QStringLiteral("KouzaCode")), r.toString(i, QStringLiteral("Kouzamei"))});
+    return out;
+}
+
+QList<LookupItem> categoryItems(TDtmMobu &dm)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
+    QList<LookupItem> out;
+    for (int i = 0; i < r.size(); ++i)
+        out.append({r.value(i, QStringLiteral("HimokuCode")), r.toString(i, QStringLiteral("Himokumei"))});
+    return out;
+}
+
+QStringList shopNames(TDtmMobu &dm)
+{
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i)
+        out << r.toString(i, QStringLiteral("Tenmei"));
+    return out;
+}
+
+// Runs a handler and shows what it threw.
+template <typename F> void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+}
+} // namespace
+
+LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_kind(kind), m_rules(LedgerRules::install(dm))
+{
+    const bool genkin = kind == LedgerKind::Genkin;
+    setObjectName(genkin ? QStringLiteral("GenkinPage") : QStringLiteral("BankPage"));
+    // The pages belong to the main window: from now on the radio buttons decide the filters.
+    m_rules.setMainWindowExists(true);
+
+    ComboNendo = new QComboBox(this);
+    ComboNendo->setObjectName(genkin ? QStringLiteral("ComboGenkinNendo") : QStringLiteral("ComboBankNendo"));
+    ComboNendo->setMinimumContentsLength(6);
+    RadioKouzaShitei = new QRadioButton(QStringLiteral("口座名を指定する"), this);
+    RadioKouzaShiteiShinai = new QRadioButton(QStringLiteral("指定しない"), this);
+    RadioKouzaShitei->setChecked(true);
+    auto *group = new QButtonGroup(this);
+    group->addButton(RadioKouzaShitei);
+    group->addButton(RadioKouzaShiteiShinai);
+    ComboKouza = new QComboBox(this);
+    ComboKouza->setObjectName(genkin ? QStringLiteral("ComboBoxGenkin") : QStringLiteral("ComboBoxBank"));
+    ComboKouza->setMinimumContentsLength(12);
+
+    Navi = new TCaptionDBNavi(this);
+    Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
+                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+    Navi->setCaption(TCaptionDBNavi::First, QStringLiteral("先頭"));
+    Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
+    Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
+    Navi->setCaption(TCaptionDBNavi::Last, QStringLiteral("最終"));
+    Navi->setCaption(TCaptionDBNavi::Insert, QStringLiteral("追加"));
+    Navi->setCaption(TCaptionDBNavi::Delete, QStringLiteral("削除"));
+    Navi->setCaption(TCaptionDBNavi::Post, QStringLiteral("保存"));
+    Navi->setCaption(TCaptionDBNavi::Cancel, QStringLiteral("取消"));
+
+    BtnZandakaRecalc = new QPushButton(QStringLiteral("残高\n計算"), this);
+    BtnZandakaRecalc->setObjectName(QStringLiteral("BtnZandakaRecalc"));
+    BtnInsatu = new QToolButton(this);
+    BtnInsatu->setText(QStringLiteral("印刷"));
+    BtnInsatu->setToolTip(QStringLiteral("プレビューして印刷"));
+    BtnInsatu->setEnabled(false); // the report templates come later
+
+    Grid = new CursorGrid(this);
+    Grid->setObjectName(genkin ? QStringLiteral("cxGridGenkinDBTableView1") : QStringLiteral("cxGridDBTableView3"));
+    Grid->setColumns(columns());
+    Grid->bind(genkin ? dm.TableDataGenkin : dm.TableDataBank);
+    Navi->bind(genkin ? dm.TableDataGenkin : dm.TableDataBank);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("年度："), this));
+    top->addWidget(ComboNendo);
+    top->addSpacing(12);
+    top->addWidget(RadioKouzaShitei);
+    top->addWidget(RadioKouzaShiteiShinai);
+    top->addWidget(ComboKouza);
+    top->addSpacing(12);
+    top->addWidget(Navi);
+    top->addWidget(BtnZandakaRecalc);
+    top->addWidget(BtnInsatu);
+    top->addStretch();
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addLayout(top);
+    lay->addWidget(Grid, 1);
+
+    setTabOrder(ComboNendo, RadioKouzaShitei);
+    setTabOrder(RadioKouzaShitei, RadioKouzaShiteiShinai);
+    setTabOrder(RadioKouzaShiteiShinai, ComboKouza);
+    setTabOrder(ComboKouza, Grid->view());
+
+    connect(ComboNendo, &QComboBox::activated, this, [this] { guarded([this] { ComboNendoCloseUp(); }); });
+    connect(RadioKouzaShitei, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
+    connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
+    connect(ComboKouza, &QComboBox::activated, this, [this] { guarded([this] { ComboKouzaChange(); }); });
+    connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { guarded([this] { BtnZandakaRecalcClick(); }); });
+
+    // An amount typed into a cell posts the row and refreshes the balances, which resets the grid
+    // and drops the cell editor that had the keyboard focus: give the focus back to the grid.
+    connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!Grid->view()->isVisible())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::focusWidget() && Grid->view()->isVisible())
+                Grid->view()->setFocus();
+        });
+    });
+
+    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendo(nendo); });
+    fillNendoList();
+    fillKouzaList();
+}
+
+QList<GridColumn> LedgerPage::columns()
+{
+    TDtmMobu &dm = m_dm;
+    const bool genkin = m_kind == LedgerKind::Genkin;
+    const int from = genkin ? 1000 : 3000, to = genkin ? 2999 : 3999;
+    QList<GridColumn> cols;
+    cols << GridColumn(QStringLiteral("Hizuke")).date();
+    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return accountItems(dm, from, to); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return categoryItems(dm); }).widthPx(110);
+    if (genkin)
+        cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return shopNames(dm); }).japanese().widthPx(120);
+    // The sub-items of the row's own category, in display order; other text is allowed.
+    cols << GridColumn(QStringLiteral("Utiwake"))
+                .combo([&dm](const GridRow &r) { return InputCurrency::utiwakeOf(dm, int(r.integer(QStringLiteral("HimokuCode")))); })
+                .japanese()
+                .widthPx(120);
+    if (genkin) {
+        cols << GridColumn(QStringLiteral("Shuunyuu")).money().sum();
+        cols << GridColumn(QStringLiteral("Sishutu")).money().sum();
+    } else {
+        cols << GridColumn(QStringLiteral("Hikidasi")).money().sum();
+        cols << GridColumn(QStringLiteral("Azukeire")).money().sum();
+    }
+    cols << GridColumn(QStringLiteral("Zandaka")).money().readOnlyColumn();
+    cols << GridColumn(QStringLiteral("Bikou")).japanese().widthPx(200);
+    return cols;
+}
+
+void LedgerPage::setPickLists(PickListWidget *lists)
+{
+    m_lists = lists;
+    if (!lists)
+        return;
+    lists->acceptDropsOn(Grid->view());
+    lists->addInputPage(this, [this] {
+        PickListWidget::InputContext ctx;
+        ctx.page = m_kind == LedgerKind::Genkin ? InputPage::Genkin : InputPage::Bank;
+        ctx.account = pageAccount();
+        return ctx;
+    });
+}
+
+PageAccount LedgerPage::pageAccount() const
+{
+    PageAccount a;
+    a.kouzamei = ComboKouza->currentText();
+    a.kouzaCode = ComboKouza->currentIndex() < 0 ? 0 : ComboKouza->currentData().toInt();
+    return a;
+}
+
+std::optional<int> LedgerPage::chosenNendo() const
+{
+    if (ComboNendo->currentIndex() < 0)
+        return std::nullopt;
+    return ComboNendo->currentData().toInt();
+}
+
+void LedgerPage::fillNendoList()
+{
+    const std::optional<int> chosen = chosenNendo();
+    const QSignalBlocker block(ComboNendo);
+    ComboNendo->clear();
+    const QueryResult r = m_dm.DatabaseMobu.select(QStringLiteral("SELECT KaikeiNendo FROM NendoList ORDER BY KaikeiNendo"));
+    for (int i = 0; i < r.size(); ++i)
+        ComboNendo->addItem(r.toString(i, QStringLiteral("KaikeiNendo")), r.toInt(i, QStringLiteral("KaikeiNendo")));
+    ComboNendo->setCurrentIndex(chosen ? ComboNendo->findData(*chosen) : -1);
+}
+
+void LedgerPage::showNendo(int nendo)
+{
+    const QSignalBlocker block(ComboNendo);
+    int i = ComboNendo->findData(nendo);
+    if (i < 0 && nendo > 0) {
+        fillNendoList();
+        i = ComboNendo->findData(nendo);
+    }
+    ComboNendo->setCurrentIndex(i);
+}
+
+void LedgerPage::fillKouzaList()
+{
+    Query &q = m_kind == LedgerKind::Genkin ? m_dm.QueryFilteredKouzaListGenkin0 : m_dm.QueryFilteredKouzaListBank1;
+    const QSignalBlocker block(ComboKouza);
+    ComboKouza->clear();
+    if (q.sql().isEmpty())
+        return;
+    q.close();
+    q.open();
+    const QueryResult &r = q.result();
+    for (int i = 0; i < r.size(); ++i)
+        ComboKouza->addItem(r.toString(i, QStringLiteral("Kouzamei")), r.toInt(i, QStringLiteral("KouzaCode")));
+    ComboKouza->setCurrentIndex(ComboKouza->count() > 0 ? 0 : -1);
+}
+
+void LedgerPage::enterPage()
+{
+    guarded([this] { enterPageSteps(); });
+}
+
+void LedgerPage::enterPageSteps()
+{
+    const bool genkin = m_kind == LedgerKind::Genkin;
+    CursorGridView::commitAllEditors();
+    if (m_lists) {
+        m_lists->setOmiseListVisible(genkin);
+        if (genkin)
+            Omise::ListupOmiseSelect(m_dm);
+    }
+    // The account choice starts again from the first account of the ledger.
+    fillKouzaList();
+    fillNendoList();
+    m_dm.CurKouzaCode = LedgerRules::kouzaCodeByName(m_dm, ComboKouza->currentText());
+    // The sub-item cursor follows this ledger's current row.
+    Cursor &ledger = m_rules.cursor(m_kind);
+    m_dm.TableUtiwakeDetail->setMaster(&ledger, {QStringLiteral("HimokuCode")}, {QStringLiteral("HimokuCode")});
+    m_dm.TableUtiwakeDetail->close();
+    m_dm.TableUtiwakeDetail->open();
+    if (m_lists)
+        m_lists->setEnabled(true);
+    const Nendo::Page page = genkin ? Nendo::Page::Genkin : Nendo::Page::Bank;
+    if (genkin) {
+        ledger.last();
+        m_dm.InputHizuke = ledger.isEmpty() ? QDate() : ledger.asDate(QStringLiteral("Hizuke"));
+    }
+    // The shared fiscal-year choice re-filters the ledgers, goes to their last rows and sets InputHizuke.
+    Nendo::Request req;
+    req.page = page;
+    req.listYear = chosenNendo();
+    Nendo::chooseFiscalYear(m_dm, req);
+}
+
+void LedgerPage::ComboNendoCloseUp()
+{
+    Nendo::Request req;
+    req.page = m_kind == LedgerKind::Genkin ? Nendo::Page::Genkin : Nendo::Page::Bank;
+    req.listYear = chosenNendo();
+    Nendo::chooseFiscalYear(m_dm, req);
+    // Focus moves on to the next control.
+    RadioKouzaShitei->isChecked() ? RadioKouzaShitei->setFocus() : RadioKouzaShiteiShinai->setFocus();
+}
+
+void LedgerPage::RadioKouzaClick()
+{
+    const bool shitei = RadioKouzaShitei->isChecked();
+    ComboKouza->setEnabled(shitei);
+    BtnZandakaRecalc->setEnabled(shitei);
+    CursorGridView::commitAllEditors();
+    m_rules.setKouzaShitei(m_kind, shitei);
+}
+
+void LedgerPage::ComboKouzaChange()
+{
+    CursorGridView::commitAllEditors();
+    m_rules.selectKouzaByName(m_kind, ComboKouza->currentText());
+}
+
+void LedgerPage::BtnZandakaRecalcClick()
+{
+    CursorGridView::commitAllEditors();
+    m_rules.recalcZandaka(m_kind, true);
+}

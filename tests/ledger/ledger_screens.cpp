@@ -1,0 +1,135 @@
+// Draws the ledger pages of the real main window on a small sample book and saves them as PNG
+// files (docs/screenshots), to look at them as a user would. Run by hand:
+//     QT_QPA_PLATFORM=offscreen ledger_screens OUTPUT_FOLDER
+#include "app/AppStyle.h"
+#include "app/Dialogs.h"
+#include "app/FormMobuly.h"
+#include "data/DataFolder.h"
+#include "data/DtmMobu.h"
+#include "data/Tables.h"
+#include "ledger/InputCurrencyDialog.h"
+#include "ledger/LedgerRules.h"
+#include "summary/DtmShuukei.h"
+#include "summary/ZandakaListPage.h"
+#include "tax/DtmZeiHoken.h"
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+void sample(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES "
+                           "(2010, '電子マネー', 1, 'Suica'), (3010, '銀行口座', 1, 'みずほ銀行'), (3020, '銀行口座', 1, 'ゆうちょ銀行'), "
+                           "(4010, 'クレジットカード', 0, '楽天カード')"));
+    db.exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode, Himokumei, HimokuZokusei, TaiouKouzaCode) VALUES "
+                           "(510, 'Suicaチャージ', '支出－', 2010), (530, '現金引出し', '支出－', 1010)"));
+    db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES "
+                           "(110, 'イオン', 110, 120), (120, 'セブンイレブン', 110, NULL), (130, 'マツモトキヨシ', 120, 170), (140, 'ユニクロ', 200, NULL)"));
+    db.exec(QStringLiteral("UPDATE ZandakaList SET KishuZandaka = 30000 * 10000 WHERE KouzaCode = 1010"));
+    db.exec(QStringLiteral("INSERT INTO ZandakaList (KouzaCode, KaikeiNendo, KishuZandaka) VALUES (3010, 2026, 850000 * 10000)"));
+}
+
+struct Row {
+    const char *date;
+    int himoku;
+    const char *tenmei;
+    const char *utiwake;
+    int out, in;
+};
+
+void typeRows(Cursor &c, LedgerKind k, const QList<Row> &rows)
+{
+    const bool g = k == LedgerKind::Genkin;
+    for (const Row &r : rows) {
+        c.append();
+        c.setDate(QStringLiteral("Hizuke"), QDate::fromString(QString::fromLatin1(r.date), QStringLiteral("yyyy-MM-dd")));
+        c.setInt(QStringLiteral("HimokuCode"), r.himoku);
+        if (g && r.tenmei)
+            c.setString(QStringLiteral("Tenmei"), QString::fromUtf8(r.tenmei));
+        if (r.utiwake)
+            c.setString(QStringLiteral("Utiwake"), QString::fromUtf8(r.utiwake));
+        if (r.out)
+            c.setMoney(g ? QStringLiteral("Sishutu") : QStringLiteral("Hikidasi"), Money::yen(r.out));
+        if (r.in)
+            c.setMoney(g ? QStringLiteral("Shuunyuu") : QStringLiteral("Azukeire"), Money::yen(r.in));
+        c.checkBrowseMode();
+    }
+}
+
+void save(QWidget *w, const QString &file)
+{
+    QCoreApplication::processEvents();
+    w->grab().save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppStyle::apply(app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir dir;
+    DataFolder::create(dir.path(), QDate(2026, 12, 15));
+    {
+        Database db;
+        db.registerTables(Tables::all());
+        db.open(dir.path());
+        sample(db);
+        db.close();
+    }
+    TDtmMobu mobu(Dialogs::instance());
+    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
+    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+        return 1;
+    TDtmShuukei shuukei(mobu);
+    TDtmZeiHoken zeiHoken(mobu);
+    TFormMobuly form(mobu, shuukei, zeiHoken, args);
+    form.resize(1280, 800);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+
+    // A few weeks of entries, typed through the ledgers so that their rules run.
+    typeRows(*mobu.TableDataGenkin, LedgerKind::Genkin,
+             {{"2026-12-01", 310, nullptr, "基本給", 0, 50000}, {"2026-12-01", 110, "イオン", "主食", 3280, 0},
+              {"2026-12-02", 110, "セブンイレブン", "飲料・菓子", 540, 0}, {"2026-12-03", 510, nullptr, nullptr, 3000, 0},
+              {"2026-12-05", 120, "マツモトキヨシ", "衛生用品", 1980, 0}, {"2026-12-07", 160, nullptr, "電車・バス", 420, 0},
+              {"2026-12-08", 110, "イオン", "副食", 2750, 0}, {"2026-12-10", 190, nullptr, "書籍", 1650, 0},
+              {"2026-12-12", 200, "ユニクロ", nullptr, 3990, 0}, {"2026-12-14", 110, nullptr, "外食", 1200, 0}});
+    form.ButtonBankClick();
+    typeRows(*mobu.TableDataBank, LedgerKind::Bank,
+             {{"2026-12-05", 140, nullptr, "電気", 8420, 0}, {"2026-12-10", 150, nullptr, "携帯電話", 6980, 0},
+              {"2026-12-11", 530, nullptr, nullptr, 20000, 0}, {"2026-12-25", 310, nullptr, "基本給", 0, 285000},
+              {"2026-12-27", 130, nullptr, "家賃", 78000, 0}});
+    save(&form, QDir(out).filePath(QStringLiteral("bank-ledger.png")));
+    form.ButtonGenkinClick();
+    save(&form, QDir(out).filePath(QStringLiteral("cash-ledger.png")));
+
+    TFormInputCurrency dlg(mobu, &form);
+    InputCurrencyValues v;
+    v.caption = v.labelQuery = QStringLiteral("支出額");
+    v.labelQuery = QStringLiteral("支出額：");
+    v.hizuke = QDate(2026, 12, 15);
+    v.kouzamei = QStringLiteral("財布");
+    v.himokuCode = 110;
+    v.tenmei = QStringLiteral("イオン");
+    v.kingaku = Money::yen(2480);
+    dlg.setValues(v);
+    dlg.show();
+    QTest::qWaitForWindowExposed(&dlg);
+    save(&dlg, QDir(out).filePath(QStringLiteral("amount-dialog.png")));
+    dlg.hide();
+
+    form.BtnSetteiClick();
+    form.PageControlSettei->setCurrentIndex(2);
+    auto *zandaka = form.page<ZandakaListPage>(MobuPage::SetteiZandakaList);
+    if (zandaka)
+        zandaka->ButtonCalcZandakaClick();
+    save(&form, QDir(out).filePath(QStringLiteral("balance-list.png")));
+    return 0;
+}

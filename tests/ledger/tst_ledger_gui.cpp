@@ -1,0 +1,218 @@
+// The ledger pages as a user drives them: typing entries into the cash grid, a shop pair taken
+// from the pick list through the amount dialog, Enter in the dialog, and the carry-over button.
+#include "LedgerFixture.h"
+#include "app/CursorGrid.h"
+#include "app/Dialogs.h"
+#include "ledger/InputCurrencyDialog.h"
+#include "ledger/LedgerPage.h"
+#include "ledger/PickListWidget.h"
+#include "summary/ZandakaListPage.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Fx;
+
+namespace {
+// Keys go where the user's keyboard would send them: to the widget with the focus.
+void typeText(const QString &text)
+{
+    for (const QChar ch : text) {
+        const QString t(ch);
+        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), key, t, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, t, Qt::NoModifier);
+    }
+}
+// A cell editor commits on Enter through a queued call: let it run.
+void enter()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void openPage(LedgerPage &page, int nendo)
+{
+    page.ComboNendo->setCurrentIndex(page.ComboNendo->findData(nendo));
+    page.enterPage();
+    page.resize(1000, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+}
+} // namespace
+
+class TstLedgerGui : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Dialogs::setResponder(&m_rec); }
+    void cleanup()
+    {
+        Dialogs::resetResponder();
+        m_rec.clear();
+    }
+    void typedCashEntriesPostAndRefreshBalances();
+    void doubleClickOnShopPairAddsRow();
+    void enterMovesThroughTheAmountDialog();
+    void carryOverButtonFollowsComputation();
+
+private:
+    RecordingMessages m_rec;
+};
+
+void TstLedgerGui::typedCashEntriesPostAndRefreshBalances()
+{
+    Book b;
+    b.setOpening(1010, 2026, 5000);
+    GenkinPage page(*b.dm);
+    openPage(page, 2026);
+    QCOMPARE(page.ComboKouza->currentText(), QStringLiteral("財布"));
+    QCOMPARE(b.dm->CurKouzaCode, 1010);
+    CursorGridView *view = page.Grid->view();
+    view->setFocus();
+
+    auto typeEntry = [&](const QString &date, const QString &category, const QString &amount) {
+        QTest::keyClick(view, Qt::Key_Insert); // a new row, in its first cell
+        typeText(date);
+        enter();                               // date -> account
+        enter();                               // account left empty -> category
+        typeText(category.left(1));            // the list jumps to the category
+        enter();
+        enter();                               // shop
+        enter();                               // sub-item
+        enter();                               // income
+        typeText(amount);                      // expenditure
+        enter();
+        QCoreApplication::processEvents();
+    };
+    typeEntry(QStringLiteral("2026/05/10"), QStringLiteral("食費"), QStringLiteral("1200"));
+    Cursor &c = b.genkin();
+    QCOMPARE(c.state(), Cursor::State::Browse);
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{"2026-05-10 110 -1200"});
+    QCOMPARE(b.balances(LedgerKind::Genkin, 1010), QStringList{"3800"});
+    QCOMPARE(page.Grid->model()->cellText(0, page.Grid->model()->columnOf("Zandaka")), QStringLiteral("3,800"));
+
+    // An earlier entry changes the later balance as soon as its amount is typed.
+    typeEntry(QStringLiteral("2026/05/01"), QStringLiteral("日用品"), QStringLiteral("300"));
+    QCOMPARE(b.balances(LedgerKind::Genkin, 1010), (QStringList{"4700", "3500"}));
+    QCOMPARE(page.Grid->model()->rowCount(), 2);
+    QCOMPARE(page.Grid->model()->cellText(1, page.Grid->model()->columnOf("Zandaka")), QStringLiteral("3,500"));
+    QCOMPARE(page.Grid->footer()->text(page.Grid->model()->columnOf("Sishutu")), QStringLiteral("1,500"));
+    QVERIFY(m_rec.shown.isEmpty());
+    QVERIFY(b.msgs.shown.isEmpty());
+}
+
+void TstLedgerGui::doubleClickOnShopPairAddsRow()
+{
+    Book b([](Database &db) {
+        db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES (110, 'イオン', 110, 120), (120, '薬局', 170, NULL)"));
+    });
+    GenkinPage page(*b.dm);
+    PickListWidget lists(*b.dm);
+    page.setPickLists(&lists);
+    lists.pageInFront = [&page] { return &page; };
+    openPage(page, 2026);
+    // The pairs were rebuilt on entering the page: one row per shop and category slot.
+    QCOMPARE(b.dm->TableOmiseListSelect->recordCount(), 3);
+    QWidget panel;
+    auto *lay = new QVBoxLayout(&panel);
+    lay->addWidget(lists.GridOHList);
+    lay->addWidget(lists.GridHList);
+    panel.resize(300, 400);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    b.dm->InputHizuke = QDate(2026, 6, 3);
+    InputCurrencyValues shown;
+    Dialogs::answerNextDialog([&shown](QDialog &d) {
+        auto &f = static_cast<TFormInputCurrency &>(d);
+        shown = f.values();
+        f.CalcEditInput->setText(QStringLiteral("980"));
+        QTest::mouseClick(f.BitBtnOK, Qt::LeftButton);
+        return d.result();
+    });
+    QTableView *v = lists.GridOHList->view();
+    const QRect second = v->visualRect(v->model()->index(1, 1)); // イオン / 日用品
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, second.center());
+
+    QCOMPARE(Dialogs::shownDialogs().count(QStringLiteral("TFormInputCurrency")), 1);
+    QCOMPARE(shown.caption, QStringLiteral("支出額"));
+    QCOMPARE(shown.labelQuery, QStringLiteral("支出額："));
+    QCOMPARE(shown.tenmei, QStringLiteral("イオン"));
+    QCOMPARE(shown.himokuCode, 120);
+    QCOMPARE(shown.kouzamei, QStringLiteral("財布"));
+    QCOMPARE(shown.hizuke, QDate(2026, 6, 3));
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{"2026-06-03 120 -980"});
+    QCOMPARE(b.balances(LedgerKind::Genkin, 1010), QStringList{"-980"});
+    QCOMPARE(b.genkin().asString("Tenmei"), QStringLiteral("イオン"));
+    QCOMPARE(page.Grid->model()->rowCount(), 1);
+    // The same double click answered with the cancel button adds nothing.
+    Dialogs::answerNextDialog([](QDialog &d) {
+        QTest::mouseClick(static_cast<TFormInputCurrency &>(d).BitBtnCancel, Qt::LeftButton);
+        return d.result();
+    });
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(b.count("NyuuryokuData"), 1);
+}
+
+void TstLedgerGui::enterMovesThroughTheAmountDialog()
+{
+    Book b;
+    TFormInputCurrency dlg(*b.dm);
+    InputCurrencyValues v;
+    v.hizuke = QDate(2026, 2, 1);
+    v.himokuCode = Shokuhi;
+    dlg.setValues(v);
+    QCOMPARE(dlg.ComboBoxInputUtiwake->count(), 4); // the sub-items of 食費
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.activateWindow();
+    dlg.DateEditInput->setFocus();
+    QTRY_VERIFY(dlg.DateEditInput->hasFocus());
+    enter();
+    QVERIFY(dlg.ComboBoxInputHimokumei->hasFocus());
+    enter();
+    QVERIFY(dlg.ComboBoxInputUtiwake->hasFocus() || dlg.ComboBoxInputUtiwake->lineEdit()->hasFocus());
+    typeText(QStringLiteral("おやつ"));
+    enter();
+    QVERIFY(dlg.CalcEditInput->hasFocus());
+    dlg.CalcEditInput->selectAll();
+    typeText(QStringLiteral("12345"));
+    enter(); // Enter in the amount moves on; it does not close the dialog
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), 0);
+    QCOMPARE(dlg.CalcEditInput->text(), QStringLiteral("12,345"));
+    const InputCurrencyValues got = dlg.values();
+    QCOMPARE(got.kingaku, Money::yen(12345));
+    QCOMPARE(got.utiwake, QStringLiteral("おやつ"));
+    QCOMPARE(got.himokuCode, Shokuhi);
+    QCOMPARE(got.siharaiHouhou, InputTexts::Ikkatu);
+}
+
+void TstLedgerGui::carryOverButtonFollowsComputation()
+{
+    Book b;
+    ZandakaListPage page(*b.dm);
+    page.chooseNendo(2026);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(b.dm->TableFilteredZandakaList->recordCount(), 7); // a row for every account
+    QVERIFY(!page.ButtonKimmatuToJinendo->isEnabled());
+    QTest::mouseClick(page.ButtonCalcZandaka, Qt::LeftButton);
+    QVERIFY(page.ButtonKimmatuToJinendo->isEnabled());
+    b.msgs.confirmAnswers = {true};
+    QTest::mouseClick(page.ButtonKimmatuToJinendo, Qt::LeftButton);
+    QVERIFY(!page.ButtonKimmatuToJinendo->isEnabled());
+    QCOMPARE(b.db().select("SELECT COUNT(*) AS n FROM ZandakaList WHERE KaikeiNendo = 2027").toInt(0, "n"), 7);
+    // Unticking the box shows every year; the year box is disabled meanwhile.
+    QTest::mouseClick(page.CheckBoxZandakaNendo, Qt::LeftButton);
+    QVERIFY(!page.ComboZandakaNendo->isEnabled());
+    QCOMPARE(b.dm->TableFilteredZandakaList->recordCount(), 14);
+}
+
+QTEST_MAIN(TstLedgerGui)
+#include "tst_ledger_gui.moc"
