@@ -362,6 +362,45 @@ private Q_SLOTS:
         QCOMPARE(grid->footer()->text(2), QStringLiteral("26,000"));
     }
 
+    // A rule that posts and walks the cursor while a typed amount is being stored (as the running
+    // balances do): the grid survives the reset under its open cell and follows the cursor.
+    void ruleMovesTheCursorDuringCommit()
+    {
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.open();
+        addEntries(c);
+        c.setOnFieldChange(kShuunyuu, [](Cursor &cur) {
+            const Cursor::Bookmark keep = cur.bookmark();
+            cur.first(); // posts the row being entered
+            for (; !cur.eof(); cur.next()) {
+            }
+            if (keep)
+                cur.gotoBookmark(keep);
+            else
+                cur.last();
+        });
+        QWidget w;
+        auto *grid = new CursorGrid(&w);
+        (new QVBoxLayout(&w))->addWidget(grid);
+        grid->setColumns(ledgerColumns());
+        grid->bind(&c);
+        CursorGridView *view = grid->view();
+        showAndFocus(w, view);
+        view->setCurrentIndex(grid->model()->index(2, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        typeCell(view, QStringLiteral("2026/06/02"));
+        typeCell(view, QStringLiteral("130"));
+        typeCell(view, QStringLiteral("777"));
+        QCOMPARE(c.state(), Cursor::State::Browse);
+        QCOMPARE(entries().size(), 4);
+        QCOMPARE(entries().toMoney(3, kShuunyuu), Money::yen(777));
+        // The posted row sorts after the other 2026-06-02 row; the grid stands on the cursor's row.
+        QCOMPARE(view->currentIndex().row(), c.recNo());
+        QCOMPARE(grid->model()->index(2, 2).data().toString(), QStringLiteral("777"));
+        QCOMPARE(grid->footer()->text(2), QStringLiteral("21,777"));
+        QVERIFY(rec.shown.isEmpty());
+    }
+
     void emptyGridStartsARowWhenTyping()
     {
         Cursor c(*db, QStringLiteral("NyuuryokuData"));
