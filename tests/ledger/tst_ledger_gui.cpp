@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,9 @@ private slots:
     }
     void typedCashEntriesPostAndRefreshBalances();
     void doubleClickOnShopPairAddsRow();
+    void dropFromPickLists_data();
+    void dropFromPickLists();
+    void radioButtonsSwitchAccountChoice();
     void enterMovesThroughTheAmountDialog();
     void carryOverButtonFollowsComputation();
 
@@ -157,6 +161,97 @@ void TstLedgerGui::doubleClickOnShopPairAddsRow()
     });
     QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, second.center());
     QCOMPARE(b.count("NyuuryokuData"), 1);
+}
+
+void TstLedgerGui::dropFromPickLists_data()
+{
+    QTest::addColumn<bool>("fromShops");
+    QTest::addColumn<bool>("onBank");
+    QTest::addColumn<QString>("caption"); // empty: no dialog
+    QTest::addColumn<QString>("table");
+    QTest::newRow("shop pair on the cash grid") << true << false << "支出額" << "NyuuryokuData";
+    QTest::newRow("category on the bank grid") << false << true << "引出額" << "NyuuryokuDataBank";
+    QTest::newRow("shop pair on the bank grid") << true << true << "" << "";
+}
+
+void TstLedgerGui::dropFromPickLists()
+{
+    QFETCH(bool, fromShops);
+    QFETCH(bool, onBank);
+    QFETCH(QString, caption);
+    QFETCH(QString, table);
+    Book b([](Database &db) { db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (110, 'イオン', 110)")); });
+    GenkinPage genkin(*b.dm);
+    BankPage bank(*b.dm);
+    PickListWidget lists(*b.dm);
+    genkin.setPickLists(&lists);
+    bank.setPickLists(&lists);
+    LedgerPage &target = onBank ? static_cast<LedgerPage &>(bank) : genkin;
+    lists.pageInFront = [&target] { return &target; };
+    openPage(genkin, 2026);
+    if (onBank)
+        openPage(bank, 2026);
+    QWidget panel;
+    auto *lay = new QVBoxLayout(&panel);
+    lay->addWidget(lists.GridOHList);
+    lay->addWidget(lists.GridHList);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    // The drag starts where a mouse button went down.
+    QTableView *source = fromShops ? lists.GridOHList->view() : lists.GridHList->view();
+    QTest::mousePress(source->viewport(), Qt::LeftButton, {}, source->visualRect(source->model()->index(0, 0)).center());
+    QTest::mouseRelease(source->viewport(), Qt::LeftButton, {}, source->visualRect(source->model()->index(0, 0)).center());
+    QCOMPARE(PickListWidget::dragSource(), fromShops ? PickListWidget::Source::Omise : PickListWidget::Source::Himoku);
+
+    QString shownCaption;
+    Dialogs::answerNextDialog([&shownCaption](QDialog &d) {
+        auto &f = static_cast<TFormInputCurrency &>(d);
+        shownCaption = f.windowTitle();
+        f.CalcEditInput->setText(QStringLiteral("700"));
+        return int(QDialog::Accepted);
+    });
+    QWidget *viewport = target.Grid->view()->viewport();
+    QMimeData mime;
+    mime.setData(QStringLiteral("application/x-mobuly-picklist"), fromShops ? "O" : "H");
+    QDragEnterEvent enterEvent(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enterEvent);
+    QVERIFY(enterEvent.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownCaption, caption);
+    if (!table.isEmpty()) {
+        QCOMPARE(b.count(table), 1);
+        QCOMPARE(b.rules->cursor(onBank ? LedgerKind::Bank : LedgerKind::Genkin).recordCount(), 1);
+    } else {
+        QCOMPARE(b.count("NyuuryokuData") + b.count("NyuuryokuDataBank"), 0);
+    }
+}
+
+void TstLedgerGui::radioButtonsSwitchAccountChoice()
+{
+    Book b;
+    b.insertCash(QDate(2026, 3, 1), 1010, Shokuhi, 100);
+    b.insertCash(QDate(2026, 3, 2), 2010, Shokuhi, 200);
+    GenkinPage page(*b.dm);
+    openPage(page, 2026);
+    QCOMPARE(page.ComboKouza->count(), 2); // 財布, Suica: cash and e-money by name, code order
+    QCOMPARE(page.Grid->model()->rowCount(), 1);
+    QTest::mouseClick(page.RadioKouzaShiteiShinai, Qt::LeftButton);
+    QVERIFY(!page.ComboKouza->isEnabled());
+    QVERIFY(!page.BtnZandakaRecalc->isEnabled());
+    QCOMPARE(page.Grid->model()->rowCount(), 2);
+    QTest::mouseClick(page.RadioKouzaShitei, Qt::LeftButton);
+    QVERIFY(page.ComboKouza->isEnabled() && page.BtnZandakaRecalc->isEnabled());
+    page.ComboKouza->setCurrentIndex(1);
+    emit page.ComboKouza->activated(1);
+    QCOMPARE(b.dm->CurKouzaCode, 2010);
+    QCOMPARE(page.Grid->model()->cellText(0, page.Grid->model()->columnOf("Sishutu")), QStringLiteral("200"));
+    // The balance button on e-money asks first, then walks the rows.
+    QTest::mouseClick(page.BtnZandakaRecalc, Qt::LeftButton);
+    QCOMPARE(b.msgs.texts("confirm"), QStringList{LedgerTexts::AskRecalc});
+    QCOMPARE(b.balances(LedgerKind::Genkin, 2010), QStringList{"-200"});
 }
 
 void TstLedgerGui::enterMovesThroughTheAmountDialog()
