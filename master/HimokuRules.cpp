@@ -62,7 +62,8 @@ void restoreReservedCategories(TDtmMobu &dm)
     const Cursor::Bookmark remembered = t.bookmark();
     {
         ControlsSuspended suspended(t);
-        Transaction tx(dm.DatabaseMobu, {QStringLiteral("HimokuList")});
+        // Moving between categories reads their sub-items.
+        Transaction tx(dm.DatabaseMobu, {QStringLiteral("HimokuList"), QStringLiteral("UtiwakeShousai")});
         for (const Reserved &r : reservedCategories()) {
             if (t.locate(kHimokuCode, r.code)) {
                 if (t.asString(kHimokumei) != r.name) {

@@ -92,7 +92,7 @@ TKouzaListPage::TKouzaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent),
     m_btnToroku->setMinimumHeight(32);
     right->addWidget(m_btnToroku);
     connect(m_btnToroku, &QPushButton::clicked, this, &TKouzaListPage::BtnTorokuClick);
-    m_rightPanel->setFixedWidth(260);
+    m_rightPanel->setFixedWidth(340);
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_grid, 1);

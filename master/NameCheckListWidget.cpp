@@ -3,6 +3,7 @@
 NameCheckListWidget::NameCheckListWidget(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setSpacing(2);
     // A click anywhere on the row toggles its mark, as a check list does.
     connect(this, &QListWidget::itemActivated, this, [](QListWidgetItem *item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);

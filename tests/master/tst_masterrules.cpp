@@ -29,6 +29,8 @@ struct Book {
     void exec(const QString &sql, const Params &p = {}) { dm.DatabaseMobu.exec(sql, p); }
     QueryResult select(const QString &sql, const Params &p = {}) { return dm.DatabaseMobu.select(sql, p); }
     qint64 count(const QString &sql, const Params &p = {}) { return select(sql, p).value(0, 0).toLongLong(); }
+    // Operations attach what they touch: start them with no table file attached.
+    void detach() { dm.DatabaseMobu.detachAll(); }
     void refreshAll()
     {
         for (Cursor *c : dm.listCursors())
@@ -258,6 +260,7 @@ private Q_SLOTS:
         Book b;
         for (int code : existingCodes)
             b.addKouza(code, existingKind.toUtf8().constData(), "既存");
+        b.detach();
         Kouza::registerFromNameList(b.dm, Kouza::NameList(list), checked);
         QCOMPARE(b.kouzaRows(kind.toUtf8().constData()), expected);
         QVERIFY(b.msgs.shown.isEmpty());
@@ -354,6 +357,7 @@ private Q_SLOTS:
         QCOMPARE(b.dm.TableUtiwakeShosai->recordCount(), 3);
         h.setInt(QStringLiteral("HimokuCode"), 315);
         h.setInt(QStringLiteral("HimokuCode"), 340);
+        b.detach();
         h.post();
         QVERIFY(b.utiwake(310).isEmpty());
         QCOMPARE(b.utiwake(340), subs);
@@ -404,6 +408,7 @@ private Q_SLOTS:
         QVERIFY(h.locate(QStringLiteral("HimokuCode"), 950));
         h.deleteRecord();
         QVERIFY(h.locate(QStringLiteral("HimokuCode"), 160));
+        b.detach();
         Himoku::restoreReservedCategories(b.dm);
         const QueryResult r = b.select(QStringLiteral("SELECT HimokuCode, Himokumei, HimokuZokusei FROM HimokuList "
                                                       "WHERE HimokuCode IN (250, 940, 950) ORDER BY HimokuCode"));
@@ -449,6 +454,7 @@ private Q_SLOTS:
         Cursor &u = *b.dm.TableUtiwakeShosai;
         QCOMPARE(u.recordCount(), 3);
         QVERIFY(u.locate(QStringLiteral("Utiwakemei"), current));
+        b.detach();
         Himoku::moveUtiwake(b.dm, up ? Himoku::Direction::Up : Himoku::Direction::Down);
         QCOMPARE(b.utiwake(290), expected);
         QCOMPARE(u.asString(QStringLiteral("Utiwakemei")), current);
@@ -484,6 +490,7 @@ private Q_SLOTS:
             b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei) VALUES (:c, :n)"),
                    {{QStringLiteral("c"), e.section(' ', 0, 0).toInt()}, {QStringLiteral("n"), e.section(' ', 1)}});
         b.refreshAll();
+        b.detach();
         Omise::registerShops(b.dm, checked);
         QCOMPARE(b.shops(), expected);
     }
@@ -513,6 +520,7 @@ private Q_SLOTS:
         QVERIFY(b.dm.TableOmiseList->locate(QStringLiteral("TenmeiCode"), 120));
         b.mark(marked);
         b.msgs.confirmAnswers = {answer};
+        b.detach();
         Omise::attachMarkedCategories(b.dm);
         const QList<QVariant> got = b.shopSlots(120);
         for (int i = 0; i < 3; ++i)
@@ -544,6 +552,7 @@ private Q_SLOTS:
         b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei) VALUES (120, 'B')"));
         b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES (140, 'D', 150, 150)"));
         b.refreshAll();
+        b.detach();
         Omise::ListupOmiseSelect(b.dm);
         // Written shop by shop in slot order; a repeated slot once; the stale pair is gone.
         const QueryResult r = b.select(QStringLiteral("SELECT TenmeiCode, HimokuCode FROM OmiseListSelect ORDER BY RecordID"));
@@ -666,11 +675,10 @@ private Q_SLOTS:
             n.setInt(QStringLiteral("KaikeiNendo"), y);
             n.post();
         }
-        // Cash rows in and around fiscal year 2013 (2013-04-01 .. 2014-03-31). The table is named
-        // with its schema: MEMORY holds a work table of the same name.
+        // Cash rows in and around fiscal year 2013 (2013-04-01 .. 2014-03-31).
         const char *dates[] = {"2013-03-31", "2013-04-01", "2014-03-31", "2014-04-01"};
         for (const char *d : dates)
-            b.exec(QStringLiteral("INSERT INTO NyuuryokuData.NyuuryokuData (Hizuke, HimokuCode, Sishutu, KouzaCode) VALUES (:d, 110, :m, 1010)"),
+            b.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Sishutu, KouzaCode) VALUES (:d, 110, :m, 1010)"),
                    {{QStringLiteral("d"), QString::fromLatin1(d)}, {QStringLiteral("m"), QVariant::fromValue(Money::yen(100))}});
         // The cash ledger's filter, as the ledger builds it, on the chosen year's days.
         TDtmMobu *dm = &b.dm;
@@ -738,7 +746,7 @@ private Q_SLOTS:
     {
         Book b;
         b.exec(QStringLiteral("DELETE FROM NendoList"));
-        b.exec(QStringLiteral("INSERT INTO NyuuryokuData.NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-05-01', 110, 1010)"));
+        b.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-05-01', 110, 1010)"));
         b.refreshAll();
         TDtmMobu *dm = &b.dm;
         b.dm.TableDataGenkin->setFilterPredicate([dm](Cursor &c) {
@@ -767,7 +775,7 @@ private Q_SLOTS:
         r.page = Nendo::Page::Genkin;
         r.listYear = 2026;
         Nendo::chooseFiscalYear(b.dm, r);
-        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM NyuuryokuData.NyuuryokuData")), 1);
+        QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM NyuuryokuData")), 1);
         QCOMPARE(b.dm.InputHizuke, QDate(2026, 5, 5));
         // A refused row stops the choice before anything changes.
         g.append();
