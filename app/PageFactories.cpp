@@ -12,6 +12,7 @@
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
+#include "summary/NenkanShuukeiPage.h"
 #include <QDate>
 
 void createPages(TFormMobuly &form)
@@ -33,6 +34,12 @@ void createPages(TFormMobuly &form)
         form.setPage(MobuPage::Bank, bank);
         bank->setPickLists(lists);
         form.onShown(MobuPage::Bank, [bank] { bank->enterPage(); });
+    }
+    {
+        // The annual summary: entering the page shows the pages' fiscal year and recomputes it.
+        auto *nenkan = new TNenkanShuukeiPage(form.dtmMobu(), form.dtmShuukei());
+        form.setPage(MobuPage::NenkanShuukei, nenkan);
+        form.onShown(MobuPage::NenkanShuukei, [&form, nenkan] { nenkan->showNendo(form.dtmMobu().CurNendo); });
     }
     {
         auto *kouza = new TKouzaListPage(form.dtmMobu());
