@@ -47,21 +47,29 @@ TFormShuukeiGraph::TFormShuukeiGraph(TDtmShuukei &shuukei, QWidget *mainWindow)
     TabSHimokuSentaku->setObjectName(QStringLiteral("TabSHimokuSentaku"));
     TabSGraphHhouji = new QWidget;
     TabSGraphHhouji->setObjectName(QStringLiteral("TabSGraphHhouji"));
+    for (QWidget *tab : {TabSHimokuSentaku, TabSGraphHhouji}) {
+        tab->setAutoFillBackground(true);
+        tab->setPalette(pal);
+    }
     PageControlGraph->addTab(TabSHimokuSentaku, QStringLiteral("表示する費目の選択"));
     PageControlGraph->addTab(TabSGraphHhouji, QStringLiteral("グラフを表示"));
 
     cxGridShuukeiGraph = new CursorGrid(TabSHimokuSentaku);
     cxGridShuukeiGraph->setObjectName(QStringLiteral("cxGridShuukeiGraph"));
     QList<GridColumn> cols;
-    cols << GridColumn(QStringLiteral("IsGraph"), QStringLiteral("表示？")).check().widthPx(48)
-         << GridColumn(QStringLiteral("Himokumei"), QStringLiteral("費目名")).readOnlyColumn();
+    cols << GridColumn(QStringLiteral("IsGraph"), QStringLiteral("表示？")).check().widthPx(56)
+         << GridColumn(QStringLiteral("Himokumei"), QStringLiteral("費目名")).readOnlyColumn().widthPx(140);
     const QStringList captions = shuukei.ShuukeiGraphCaptions;
     for (int m = 1; m <= 12; ++m)
         cols << GridColumn(NenkanShuukei::jissekiField(m), captions.value(m - 1, QStringLiteral("期間%1実績").arg(m))).money().readOnlyColumn();
     cxGridShuukeiGraph->setColumns(cols);
     cxGridShuukeiGraph->setAllowAppend(false);
     cxGridShuukeiGraph->setHeaderBackground(QColor(0xFF, 0xFF, 0xB3));
-    cxGridShuukeiGraph->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Columns fitted to the width: the tick and the name keep their size, the months share the rest.
+    QHeaderView *h = cxGridShuukeiGraph->view()->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Stretch);
+    h->setSectionResizeMode(0, QHeaderView::Fixed);
+    h->setSectionResizeMode(1, QHeaderView::Fixed);
     cxGridShuukeiGraph->bind(shuukei.TableShuukeiGraphMemory);
     auto *first = new QVBoxLayout(TabSHimokuSentaku);
     first->addWidget(new QLabel(QStringLiteral("グラフに表示できる費目は10個までです。"), TabSHimokuSentaku));
@@ -69,6 +77,9 @@ TFormShuukeiGraph::TFormShuukeiGraph(TDtmShuukei &shuukei, QWidget *mainWindow)
 
     Chart1 = new QChart;
     Chart1->setTitle(QStringLiteral("年間集計表グラフ"));
+    // Amounts on the axis read as elsewhere: "#,0".
+    Chart1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    Chart1->setLocalizeNumbers(true);
     Chart1View = new QChartView(Chart1, TabSGraphHhouji);
     Chart1View->setObjectName(QStringLiteral("Chart1"));
     Chart1View->setRenderHint(QPainter::Antialiasing);
