@@ -350,9 +350,13 @@ void Cursor::notify(CursorObserver::Change c, int row)
 
 void Cursor::enableControls()
 {
-    if (m_disabled > 0 && --m_disabled == 0 && m_pendingReset) {
-        m_pendingReset = false;
-        notify(CursorObserver::Change::Reset);
+    if (m_disabled > 0 && --m_disabled == 0) {
+        if (m_pendingReset) {
+            m_pendingReset = false;
+            notify(CursorObserver::Change::Reset);
+        }
+        if (m_detailsStale)
+            refreshDetails();
     }
 }
 
@@ -582,6 +586,11 @@ void Cursor::refreshDetails()
 {
     if (m_details.isEmpty())
         return;
+    if (m_disabled > 0) {
+        m_detailsStale = true; // details follow once the controls are enabled again
+        return;
+    }
+    m_detailsStale = false;
     ensureLoaded();
     const Row *r = isOpen() ? currentRow() : nullptr;
     const QList<Cursor *> details = m_details;
@@ -888,18 +897,21 @@ void Cursor::cancel()
         return;
     if (beforeCancel)
         beforeCancel(*this);
-    if (m_state == State::Insert) {
+    const bool inserted = m_state == State::Insert;
+    const int row = m_pos;
+    if (inserted) {
         m_rows.removeAt(m_pos);
-        notify(CursorObserver::Change::RowRemoved, m_pos);
-        m_pos = qMin(m_pos, int(m_rows.size()) - 1);
-        if (m_rows.isEmpty())
-            m_pos = -1;
+        m_pos = m_rows.isEmpty() ? -1 : qMin(m_pos, int(m_rows.size()) - 1);
     } else {
         m_rows[m_pos] = m_original;
-        notify(CursorObserver::Change::RowChanged, m_pos);
     }
     m_modified = false;
-    setState(State::Browse);
+    // Browse before the observers hear of it, so that none of them tries to post the dropped row.
+    m_state = State::Browse;
+    notify(inserted ? CursorObserver::Change::RowRemoved : CursorObserver::Change::RowChanged, row);
+    notify(CursorObserver::Change::StateChanged, m_pos);
+    if (onStateChange)
+        onStateChange(*this);
     if (afterCancel)
         afterCancel(*this);
     refreshDetails();

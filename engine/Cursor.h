@@ -129,7 +129,7 @@ public:
     void setOnGetText(const QString &field, TextEvent e) { m_getText[field.toLower()] = std::move(e); }
     void setOnSetText(const QString &field, TextEvent e) { m_setText[field.toLower()] = std::move(e); }
 
-    // --- bound controls ---
+    // --- bound controls (while disabled, observers and detail cursors are not told of moves) ---
     void disableControls() { ++m_disabled; }
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
@@ -198,6 +198,7 @@ private:
     std::map<QString, TextEvent> m_getText, m_setText;
     int m_disabled = 0;
     bool m_pendingReset = false;
+    bool m_detailsStale = false;
     QList<CursorObserver *> m_observers;
 };
 

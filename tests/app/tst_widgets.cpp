@@ -524,6 +524,33 @@ private Q_SLOTS:
         QVERIFY(rec.has(QStringLiteral("error"), QStringLiteral("拒否")));
     }
 
+    // Cancelling a new, partly filled row from the navigator drops it; the grid must not try
+    // to post the row while it is being removed.
+    void cancelNewRowFromNavigator()
+    {
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.open();
+        addEntries(c);
+        QWidget w;
+        auto *grid = new CursorGrid(&w);
+        auto *nav = new TCaptionDBNavi(&w);
+        auto *lay = new QVBoxLayout(&w);
+        lay->addWidget(nav);
+        lay->addWidget(grid);
+        grid->setColumns(ledgerColumns());
+        grid->bind(&c);
+        nav->bind(&c);
+        showAndFocus(w, grid->view());
+        nav->button(TCaptionDBNavi::Insert)->click();
+        c.setString(kBikou, QStringLiteral("途中"));
+        QCOMPARE(grid->model()->rowCount(), 4);
+        nav->button(TCaptionDBNavi::Cancel)->click();
+        QCOMPARE(c.state(), Cursor::State::Browse);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(entries().size(), 3);
+        QVERIFY(rec.texts(QStringLiteral("error")).isEmpty());
+    }
+
     // The navigator writes a cell still being typed into before it posts.
     void navigatorCommitsOpenCell()
     {

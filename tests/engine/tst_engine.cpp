@@ -250,6 +250,13 @@ private Q_SLOTS:
         QCOMPARE(detail.recordCount(), 1);
         QVERIFY(!master.locate(QStringLiteral("HimokuCode"), 999));
 
+        // While the master's controls are suspended its details stay put, then catch up.
+        master.disableControls();
+        QVERIFY(master.locate(QStringLiteral("HimokuCode"), 290));
+        QCOMPARE(detail.recordCount(), 1);
+        master.enableControls();
+        QCOMPARE(detail.recordCount(), 3);
+
         QVERIFY(master.locate({"Himokumei", "HimokuZokusei"}, {"雑費", "支出－"}));
         const Cursor::Bookmark bm = master.bookmark();
         master.first();
