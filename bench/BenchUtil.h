@@ -1,6 +1,7 @@
 #pragma once
 // Small timing helpers shared by the benchmark programs.
 #include "SyntheticBook.h"
+#include "data/UserMessages.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -9,6 +10,17 @@
 #include <cstdio>
 
 namespace bench {
+// Answers every question with Yes and prints only errors and messages that report a fault.
+class QuietMessages : public UserMessages {
+public:
+    void plain(const QString &t) override { std::printf("message: %s\n", t.toUtf8().constData()); }
+    void information(const QString &t) override { plain(t); }
+    void warning(const QString &t) override { plain(t); }
+    void error(const QString &t) override { std::printf("error: %s\n", t.toUtf8().constData()); }
+    bool confirm(const QString &) override { return true; }
+    std::optional<QString> password(const QString &) override { return std::nullopt; }
+};
+
 // Best wall-clock time of n runs in milliseconds.
 template <typename F> double bestOf(int n, F &&f)
 {

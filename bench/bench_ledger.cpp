@@ -10,15 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-class SilentMessages : public UserMessages {
-public:
-    void plain(const QString &) override {}
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &t) override { std::fprintf(stderr, "error: %s\n", t.toUtf8().constData()); }
-    bool confirm(const QString &) override { return true; }
-    std::optional<QString> password(const QString &) override { return std::nullopt; }
-};
 
 const QString kRows = QStringLiteral("NyuuryokuData.NyuuryokuData");
 }
@@ -28,7 +19,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = bench::bookFolder(dir.path());
-    SilentMessages msgs;
+    bench::QuietMessages msgs;
     TDtmMobu dm(msgs);
     if (dm.start({QStringLiteral("bench_ledger"), folder}) != TDtmMobu::StartResult::Ok)
         return 1;

@@ -5,23 +5,12 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-namespace {
-class Quiet : public UserMessages {
-    void plain(const QString &) override {}
-    void information(const QString &) override {}
-    void warning(const QString &) override {}
-    void error(const QString &t) override { std::printf("error: %s\n", t.toUtf8().constData()); }
-    bool confirm(const QString &) override { return true; }
-    std::optional<QString> password(const QString &) override { return std::nullopt; }
-};
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = bench::bookFolder(dir.path());
-    Quiet quiet;
+    bench::QuietMessages quiet;
     TDtmMobu dm(quiet);
     const double first = bench::bestOf(1, [&] { dm.start({"Mobuly", folder}); });
     const double again = bench::bestOf(5, [&] { dm.start({"Mobuly", folder}); });

@@ -7,24 +7,12 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-namespace {
-class QuietMessages : public UserMessages {
-public:
-    void plain(const QString &t) override { std::printf("message: %s\n", t.toUtf8().constData()); }
-    void information(const QString &t) override { plain(t); }
-    void warning(const QString &t) override { plain(t); }
-    void error(const QString &t) override { plain(t); }
-    bool confirm(const QString &) override { return true; }
-    std::optional<QString> password(const QString &) override { return std::nullopt; }
-};
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = bench::bookFolder(dir.path());
-    QuietMessages messages;
+    bench::QuietMessages messages;
     TDtmMobu mobu(messages);
     if (mobu.start({QStringLiteral("Mobuly"), folder}) != TDtmMobu::StartResult::Ok)
         return 1;
