@@ -10,11 +10,7 @@ namespace DataFolder {
 
 QString defaultPath()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\PelData\\MobuTable");
-#else
-    return QDir::home().filePath(QStringLiteral("PelData/MobuTable"));
-#endif
+    return Tables::defaultFolder();
 }
 
 QStringList existingTableFiles(const QString &folder)

@@ -1,5 +1,6 @@
 #include "Tables.h"
 #include "engine/EngineError.h"
+#include <QDir>
 
 namespace {
 using FT = FieldType;
@@ -173,5 +174,14 @@ QStringList moneyTables()
     return {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("LoanSiharaiItiran"),
             QStringLiteral("NenkanShuukeihyou"), QStringLiteral("SiharaiYoteihyou"), QStringLiteral("CreditMaster"),
             QStringLiteral("CreditShousai"), QStringLiteral("ZandakaList"), QStringLiteral("NyuuryokuDataZeiHoken")};
+}
+
+QString defaultFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\PelData\\MobuTable");
+#else
+    return QDir::home().filePath(QStringLiteral("PelData/MobuTable"));
+#endif
 }
 }

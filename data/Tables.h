@@ -9,4 +9,6 @@ const TableDef &get(const QString &name);
 TableDef memoryNyuuryokuData();
 // The money tables that a password protects.
 QStringList moneyTables();
+// The data folder used when none is given: C:\PelData\MobuTable, or ~/PelData/MobuTable off Windows.
+QString defaultFolder();
 }

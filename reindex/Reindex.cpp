@@ -51,11 +51,7 @@ bool isDataFolder(const QString &folder)
 
 QString defaultFolder()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\PelData\\MobuTable");
-#else
-    return QDir::home().filePath(QStringLiteral("PelData/MobuTable"));
-#endif
+    return Tables::defaultFolder();
 }
 
 void testAccess(Database &db)
