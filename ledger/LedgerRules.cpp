@@ -2,6 +2,7 @@
 #include "InputCurrencyRules.h"
 #include "RuleRegistry.h"
 #include "engine/Dates.h"
+#include "engine/EngineError.h"
 
 namespace {
 using Registry = RuleRegistry<LedgerRules, TDtmMobu>;
@@ -214,6 +215,16 @@ std::optional<qint64> LedgerRules::taiouKouzaCode(TDtmMobu &dm, qint64 himokuCod
     return r.toInt(0, QStringLiteral("TaiouKouzaCode"));
 }
 
+namespace {
+// With no account of the ledger's kind yet, the current account is 0: a row stored under it would
+// belong to no account and be missing from every balance. Refuse it as a missing account.
+void refuseWithoutAccount(Cursor &c, const QString &table)
+{
+    if (c.isNull(kKouzaCode) || c.asInt(kKouzaCode) == 0)
+        throw EngineError(QStringLiteral("フィールド 口座名 (KouzaCode) に値を入力してください (テーブル %1)。").arg(table));
+}
+} // namespace
+
 void LedgerRules::genkinBeforePost(Cursor &c)
 {
     Part &part = m_part[int(LedgerKind::Genkin)];
@@ -221,6 +232,7 @@ void LedgerRules::genkinBeforePost(Cursor &c)
         return;
     if (c.isNull(kKouzaCode))
         c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+    refuseWithoutAccount(c, QStringLiteral("NyuuryokuData"));
     // Without date or category the table refuses the row; nothing is booked for it yet.
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
@@ -257,6 +269,7 @@ void LedgerRules::bankBeforePost(Cursor &c)
         return;
     if (c.isNull(kKouzaCode))
         c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+    refuseWithoutAccount(c, QStringLiteral("NyuuryokuDataBank"));
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
     const qint64 kouza = c.asInt(kKouzaCode);

@@ -9,8 +9,11 @@
 #include "app/NameLists.h"
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
+#include "engine/EngineError.h"
 #include "engine/Money.h"
 #include "ledger/LedgerPage.h"
+#include "ledger/PickListWidget.h"
+#include "ledger/InputCurrencyDialog.h"
 #include "summary/DtmShuukei.h"
 #include "summary/ZandakaListPage.h"
 #include "tax/DtmZeiHoken.h"
@@ -270,6 +273,33 @@ private slots:
         QCOMPARE(rec.texts("error"), QStringList{});
         QCOMPARE(rec.texts("warning"), QStringList{});
     }
+    // A new household has no bank account yet: an entry typed on the bank page must not be stored
+    // under no account (it would be missing from every balance); it stays in edit with a message.
+    void bankEntryBeforeAnyBankAccountIsRefused()
+    {
+        startProgram();
+        form->BtnInputSheetClick();
+        form->ButtonBankClick();
+        QCOMPARE(form->page<BankPage>(MobuPage::Bank)->ComboKouza->count(), 0);
+        Cursor &b = *mobu->TableDataBank;
+        b.append();
+        b.setDate(QStringLiteral("Hizuke"), QDate(2026, 7, 1));
+        b.setInt(QStringLiteral("HimokuCode"), 110);
+        bool refused = false;
+        try {
+            b.setMoney(QStringLiteral("Hikidasi"), Money::yen(5000)); // the amount change posts the row
+        } catch (const EngineError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(b.state(), Cursor::State::Insert);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) AS n FROM NyuuryokuDataBank")), 0);
+        b.cancel();
+        // switching pages still works once the row is given up
+        form->ButtonGenkinClick();
+        QCOMPARE(form->visibleInputPage(), MobuPage::Genkin);
+    }
+
 };
 
 QTEST_MAIN(TstUserFlows)
