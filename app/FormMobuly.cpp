@@ -1,4 +1,5 @@
 #include "FormMobuly.h"
+#include <QCloseEvent>
 #include "CursorGrid.h"
 #include "Dialogs.h"
 #include "HelpViewer.h"
@@ -410,6 +411,16 @@ MobuPage TFormMobuly::settingsTab(int index) const
 QString TFormMobuly::helpFolder() const { return QDir(m_programFolder).filePath(QStringLiteral("help")); }
 
 // ---------------------------------------------------------------- data sets
+
+void TFormMobuly::closeEvent(QCloseEvent *event)
+{
+    // A row still in edit would otherwise be dropped when the cursors close.
+    if (!SaveMobuDataSets()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 bool TFormMobuly::SaveMobuDataSets()
 {

@@ -162,6 +162,10 @@ public slots:
     void PageControlYosanChange(int index);
     void TabSheetShokiSetteiClick();
 
+protected:
+    // Closing the program posts pending edits first; a refused post keeps the window open.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *buildTopBar();
     QWidget *buildInputSheet();

@@ -300,6 +300,34 @@ private slots:
         QCOMPARE(form->visibleInputPage(), MobuPage::Genkin);
     }
 
+    // Closing the program with a row still in edit: a complete row is saved; one the table refuses
+    // keeps the window open with its message, and closes once the row is given up.
+    void closingTheWindowKeepsTheRowBeingTyped()
+    {
+        startProgram();
+        form->BtnInputSheetClick();
+        form->ButtonGenkinClick();
+        Cursor &g = *mobu->TableDataGenkin;
+        g.append();
+        g.setDate(QStringLiteral("Hizuke"), QDate(2026, 7, 1));
+        g.setInt(QStringLiteral("HimokuCode"), 110);
+        g.setMoney(QStringLiteral("Sishutu"), Money::yen(100)); // posts the row
+        g.setString(QStringLiteral("Bikou"), QStringLiteral("お釣り確認"));
+        QCOMPARE(g.state(), Cursor::State::Edit);
+        QVERIFY(form->close());
+        QCOMPARE(db().select(QStringLiteral("SELECT Bikou FROM NyuuryokuData.NyuuryokuData")).toString(0, "Bikou"), QStringLiteral("お釣り確認"));
+
+        form->show();
+        g.append();
+        g.setDate(QStringLiteral("Hizuke"), QDate(2026, 7, 2)); // no category yet
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(rec.texts().size(), 1);
+        g.cancel();
+        QVERIFY(form->close());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) AS n FROM NyuuryokuData.NyuuryokuData")), 1);
+    }
+
 };
 
 QTEST_MAIN(TstUserFlows)
