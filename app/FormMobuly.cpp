@@ -685,10 +685,17 @@ void TFormMobuly::PageControlSetteiChange(int index)
 {
     if (m_settingsTabGuard)
         return;
-    const MobuPage old = settingsTab(m_settingsTab);
+    const int oldIndex = m_settingsTab;
+    const MobuPage old = settingsTab(oldIndex);
     m_settingsTab = index;
-    if (!SaveMobuDataSets())
+    if (!SaveMobuDataSets()) {
+        // The refused row stays in edit on its own tab, whose leave steps still run when it is left.
+        m_settingsTab = oldIndex;
+        m_settingsTabGuard = true;
+        PageControlSettei->setCurrentIndex(oldIndex);
+        m_settingsTabGuard = false;
         return;
+    }
     if (old != settingsTab(index))
         runLeft(old);
     switch (settingsTab(index)) {

@@ -148,6 +148,30 @@ private slots:
         QCOMPARE(rec.texts("error"), QStringList{});
     }
 
+    // A row the table refuses keeps the settings page on its tab; leaving the tab once the row is
+    // fixed still runs that tab's leave steps (here: the reserved categories come back).
+    void refusedRowKeepsTheSettingsTab()
+    {
+        startProgram();
+        showSetteiTab(MobuPage::SetteiHimokuList);
+        const int himokuTab = form->PageControlSettei->currentIndex();
+        Cursor &h = *mobu->TableHimokuList;
+        QVERIFY(h.locate({QStringLiteral("HimokuCode")}, {940}));
+        h.setString(QStringLiteral("Himokumei"), QStringLiteral("改名"));
+        h.post();
+        h.append();
+        h.setInt(QStringLiteral("HimokuCode"), 500); // no name yet: refused on post
+        form->PageControlSettei->setCurrentIndex(himokuTab == 0 ? 1 : 0);
+        QCOMPARE(form->PageControlSettei->currentIndex(), himokuTab);
+        QCOMPARE(h.state(), Cursor::State::Insert);
+        QVERIFY(!rec.shown.isEmpty());
+        h.cancel();
+        form->PageControlSettei->setCurrentIndex(himokuTab == 0 ? 1 : 0);
+        QVERIFY(form->PageControlSettei->currentIndex() != himokuTab);
+        QCOMPARE(db().select(QStringLiteral("SELECT Himokumei FROM HimokuList WHERE HimokuCode = 940")).value(0, 0).toString(),
+                 QStringLiteral("カード引落し"));
+    }
+
     // A year's cash and bank entries with their transfers, then closing balances and the carry-over.
     void yearOfEntriesClosesAndCarriesOver()
     {
