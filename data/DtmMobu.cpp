@@ -200,21 +200,17 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         // 16. Clear the add marks of the expenditure categories, in one transaction.
         {
             Cursor *c = TableFilteredHimokuList;
-            Transaction tx(DatabaseMobu, {QStringLiteral("HimokuList")});
-            c->disableControls();
-            try {
+            {
+                ControlsSuspended suspended(*c);
+                Transaction tx(DatabaseMobu, {QStringLiteral("HimokuList")});
                 for (c->first(); !c->eof(); c->next())
                     if (c->asBool(QStringLiteral("IsAppend"))) {
                         c->setBool(QStringLiteral("IsAppend"), false);
                         c->post();
                     }
                 tx.commit();
-            } catch (...) {
-                c->enableControls();
-                throw;
+                c->first();
             }
-            c->first();
-            c->enableControls();
             if (TableHimokuList->isOpen())
                 TableHimokuList->refresh();
         }

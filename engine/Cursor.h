@@ -203,3 +203,15 @@ private:
 };
 
 const char *cursorStateName(Cursor::State s);
+
+// Suspends a cursor's bound controls for a scope and resumes them however the scope ends.
+class ControlsSuspended {
+public:
+    explicit ControlsSuspended(Cursor &c) : m_c(c) { m_c.disableControls(); }
+    ~ControlsSuspended() { m_c.enableControls(); }
+    ControlsSuspended(const ControlsSuspended &) = delete;
+    ControlsSuspended &operator=(const ControlsSuspended &) = delete;
+
+private:
+    Cursor &m_c;
+};

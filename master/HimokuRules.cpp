@@ -13,15 +13,6 @@ const QString kHimokuZokusei = QStringLiteral("HimokuZokusei");
 const QString kUtiwakemei = QStringLiteral("Utiwakemei");
 const QString kHyoujiJunjo = QStringLiteral("HyoujiJunjo");
 
-// Resumes a cursor's bound controls however the operation ends.
-class ControlsSuspended {
-public:
-    explicit ControlsSuspended(Cursor &c) : m_c(c) { m_c.disableControls(); }
-    ~ControlsSuspended() { m_c.enableControls(); }
-
-private:
-    Cursor &m_c;
-};
 } // namespace
 
 const QList<Reserved> &reservedCategories()

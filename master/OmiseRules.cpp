@@ -11,14 +11,6 @@ const QString kIsAppend = QStringLiteral("IsAppend");
 const QString kHimokuCode = QStringLiteral("HimokuCode");
 const QStringList kSlots = {QStringLiteral("HimokuCode1"), QStringLiteral("HimokuCode2"), QStringLiteral("HimokuCode3")};
 
-class ControlsSuspended {
-public:
-    explicit ControlsSuspended(Cursor &c) : m_c(c) { m_c.disableControls(); }
-    ~ControlsSuspended() { m_c.enableControls(); }
-
-private:
-    Cursor &m_c;
-};
 } // namespace
 
 int registerShops(TDtmMobu &dm, const QStringList &checkedNames)
