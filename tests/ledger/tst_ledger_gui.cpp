@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include "GuiKeys.h"
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -19,22 +20,8 @@
 using namespace Fx;
 
 namespace {
-// Keys go where the user's keyboard would send them: to the widget with the focus.
-void typeText(const QString &text)
-{
-    for (const QChar ch : text) {
-        const QString t(ch);
-        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), key, t, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, t, Qt::NoModifier);
-    }
-}
-// A cell editor commits on Enter through a queued call: let it run.
-void enter()
-{
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+using GuiKeys::typeText;
+void enter() { GuiKeys::key(Qt::Key_Return); }
 
 void openPage(LedgerPage &page, int nendo)
 {

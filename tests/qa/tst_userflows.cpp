@@ -17,6 +17,7 @@
 #include "summary/DtmShuukei.h"
 #include "summary/ZandakaListPage.h"
 #include "tax/DtmZeiHoken.h"
+#include "GuiKeys.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -24,20 +25,8 @@
 #include <QtTest>
 
 namespace {
-void typeText(const QString &text)
-{
-    for (const QChar ch : text) {
-        const QString t(ch);
-        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), key, t, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, t, Qt::NoModifier);
-    }
-}
-void key(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    QCoreApplication::processEvents();
-}
+using GuiKeys::typeText;
+using GuiKeys::key;
 } // namespace
 
 class TstUserFlows : public QObject {
