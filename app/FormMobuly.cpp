@@ -1,7 +1,7 @@
 #include "FormMobuly.h"
 #include <QCloseEvent>
-#include "CursorGrid.h"
-#include "Dialogs.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "HelpViewer.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"

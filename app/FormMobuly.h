@@ -18,7 +18,7 @@
 // onShown of a top page runs when its top button shows it; onShown of an input sub-page when its
 // sub-page button does (the cash page's also once at creation, as its button does); onShown of a
 // settings tab on every change to it, after the onLeft functions of the tab left.
-#include "NameLists.h"
+#include "widgets/NameLists.h"
 #include <QMainWindow>
 #include <QRect>
 #include <functional>

@@ -1,6 +1,6 @@
 // Mobuly [FOLDER]: the household account book.
 #include "AppStyle.h"
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "FormMobuly.h"
 #include "Splash.h"
 #include "data/DtmMobu.h"

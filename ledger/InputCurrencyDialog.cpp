@@ -1,6 +1,6 @@
 #include "InputCurrencyDialog.h"
-#include "app/Dialogs.h"
-#include "app/ReturnEdit.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ReturnEdit.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "LedgerPage.h"
 #include "PickListWidget.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
 #include <QApplication>

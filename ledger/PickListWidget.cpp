@@ -1,7 +1,7 @@
 #include "PickListWidget.h"
 #include "InputCurrencyDialog.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -3,7 +3,7 @@
 // category pairs, GridOHList) over "費目リスト(&H)" (categories, GridHList), which the main window
 // places under its two captions. A double click, Enter or a drag onto a ledger grid opens the
 // amount dialog and starts a new ledger row on the input page in front.
-#include "app/CursorGrid.h"
+#include "widgets/CursorGrid.h"
 #include "ledger/InputCurrencyRules.h"
 #include <QPointer>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "HimokuListPage.h"
 #include "HimokuRules.h"
 #include "MasterRules.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 #include "KouzaRules.h"
 #include "MasterRules.h"
 #include "NameCheckListWidget.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>

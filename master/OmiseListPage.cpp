@@ -2,9 +2,9 @@
 #include "MasterRules.h"
 #include "NameCheckListWidget.h"
 #include "OmiseRules.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ShokiSetteiPage.h"
 #include "MasterRules.h"
 #include "NendoRules.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 #include "DtmShuukei.h"
 #include "ShuukeiGraph.h"
 #include "ShuukeiGraphForm.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include <QComboBox>
 #include <QHBoxLayout>

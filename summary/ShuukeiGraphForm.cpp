@@ -1,8 +1,8 @@
 #include "ShuukeiGraphForm.h"
 #include "DtmShuukei.h"
 #include "ShuukeiGraph.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>

@@ -1,7 +1,7 @@
 #include "ZandakaListPage.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 // The main window: size and place, page structure, navigation with its posting and re-initialisation,
 // the name lists read on opening the settings page, opening and closing all data sets, help.
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "app/AppStyle.h"
-#include "app/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "app/FormMobuly.h"
 #include "app/HelpViewer.h"
-#include "app/NameLists.h"
+#include "widgets/NameLists.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
@@ -45,16 +45,8 @@ struct FocusSpy : QObject {
 };
 } // namespace
 
-class TestShell : public QObject {
+class TestShell : public QObject, protected MainWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<TempDataFolder> folder;
-    std::unique_ptr<QTemporaryDir> programDir;
-    RecordingMessages rec;
-    std::unique_ptr<TDtmMobu> mobu;
-    std::unique_ptr<TDtmShuukei> shuukei;
-    std::unique_ptr<TDtmZeiHoken> zei;
-    std::unique_ptr<TFormMobuly> form;
 
     // A program folder holding the name lists given (file name -> content).
     void makeProgramFolder(const QStringList &present)
@@ -66,21 +58,6 @@ class TestShell : public QObject {
         for (int i = 0; i < files.size(); ++i)
             if (present.contains(files[i]))
                 writeFile(programDir->filePath(files[i]), content[i]);
-    }
-
-    void startProgram()
-    {
-        const QStringList args{QStringLiteral("Mobuly"), folder->path()};
-        mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
-        QCOMPARE(mobu->start(args), TDtmMobu::StartResult::Ok);
-        shuukei = std::make_unique<TDtmShuukei>(*mobu);
-        shuukei->start();
-        zei = std::make_unique<TDtmZeiHoken>(*mobu);
-        zei->start();
-        form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programDir->path());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        rec.clear(); // what the pages said at creation is theirs to test
     }
 
     QToolButton *topButton(const QString &name)
@@ -99,23 +76,11 @@ private Q_SLOTS:
 
     void init()
     {
-        folder = std::make_unique<TempDataFolder>();
-        rec.clear();
-        rec.confirmAnswers.clear();
-        Dialogs::setResponder(&rec);
+        setUpFolder();
         makeProgramFolder(NameLists::fileNames());
     }
 
-    void cleanup()
-    {
-        form.reset();
-        zei.reset();
-        shuukei.reset();
-        mobu.reset();
-        Dialogs::resetResponder();
-        programDir.reset();
-        folder.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void windowSize_data()
     {

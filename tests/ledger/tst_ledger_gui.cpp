@@ -1,8 +1,8 @@
 // The ledger pages as a user drives them: typing entries into the cash grid, a shop pair taken
 // from the pick list through the amount dialog, Enter in the dialog, and the carry-over button.
 #include "LedgerFixture.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "ledger/InputCurrencyDialog.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"

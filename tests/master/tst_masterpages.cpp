@@ -2,9 +2,9 @@
 // from the name list, and registering shops and attaching categories to one.
 #include "TestSupport.h"
 #include "app/AppStyle.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include "master/HimokuListPage.h"
 #include "master/KouzaListPage.h"

@@ -1,12 +1,12 @@
 // A household's flows through the real main window: accounts set up on the settings page, entries
 // typed on the cash and bank pages with their transfers, balances, closing balances and carry-over.
-#include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "app/AppStyle.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "app/FormMobuly.h"
-#include "app/NameLists.h"
+#include "widgets/NameLists.h"
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "engine/EngineError.h"
@@ -29,37 +29,9 @@ using GuiKeys::typeText;
 using GuiKeys::key;
 } // namespace
 
-class TstUserFlows : public QObject {
+class TstUserFlows : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<TempDataFolder> folder;
-    std::unique_ptr<QTemporaryDir> programDir;
-    RecordingMessages rec;
-    std::unique_ptr<TDtmMobu> mobu;
-    std::unique_ptr<TDtmShuukei> shuukei;
-    std::unique_ptr<TDtmZeiHoken> zei;
-    std::unique_ptr<TFormMobuly> form;
-
-    void startProgram()
-    {
-        programDir = std::make_unique<QTemporaryDir>();
-        for (const QString &f : NameLists::fileNames()) {
-            QFile file(programDir->filePath(f));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("Suica\n");
-        }
-        const QStringList args{QStringLiteral("Mobuly"), folder->path()};
-        mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
-        QCOMPARE(mobu->start(args), TDtmMobu::StartResult::Ok);
-        shuukei = std::make_unique<TDtmShuukei>(*mobu);
-        shuukei->start();
-        zei = std::make_unique<TDtmZeiHoken>(*mobu);
-        zei->start();
-        form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programDir->path());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        rec.clear();
-    }
     Database &db() { return mobu->DatabaseMobu; }
     qint64 yen(const QString &sql)
     {
@@ -92,22 +64,8 @@ class TstUserFlows : public QObject {
 
 private slots:
     void initTestCase() { AppStyle::apply(*qApp); }
-    void init()
-    {
-        folder = std::make_unique<TempDataFolder>();
-        rec.clear();
-        Dialogs::setResponder(&rec);
-    }
-    void cleanup()
-    {
-        form.reset();
-        zei.reset();
-        shuukei.reset();
-        mobu.reset();
-        Dialogs::resetResponder();
-        programDir.reset();
-        folder.reset();
-    }
+    void init() { setUpFolder(); }
+    void cleanup() { tearDown(); }
 
     // Accounts added, a new row cancelled and a row deleted from the navigator on 口座リスト.
     void accountsSetUpOnTheSettingsPage()

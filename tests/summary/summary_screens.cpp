@@ -2,7 +2,7 @@
 // saves them as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
 //     QT_QPA_PLATFORM=offscreen summary_screens OUTPUT_FOLDER
 #include "app/AppStyle.h"
-#include "app/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "app/FormMobuly.h"
 #include "data/DataFolder.h"
 #include "data/DtmMobu.h"

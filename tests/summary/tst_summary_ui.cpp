@@ -1,9 +1,9 @@
 // The summary page and the graph window driven as a user does.
 #include "SummaryBook.h"
 #include "app/AppStyle.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include "summary/NenkanShuukeiPage.h"
 #include "summary/ShuukeiGraph.h"
 #include "summary/ShuukeiGraphForm.h"

@@ -5,13 +5,15 @@
 #include <QtTest>
 
 namespace GuiKeys {
-inline void typeText(const QString &text)
+// Types text, one key per character; with no focus widget, into the fallback.
+inline void typeText(const QString &text, QWidget *fallback = nullptr)
 {
     for (const QChar ch : text) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
         const QString t(ch);
         const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), key, t, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), key, t, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, target, key, t, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, key, t, Qt::NoModifier);
     }
 }
 

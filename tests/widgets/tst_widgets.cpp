@@ -1,11 +1,12 @@
 // The shared widgets: the cursor grid and its model, the captioned navigator, the Enter-moves-focus
 // editors and the dialog facade, driven as a user drives them.
 #include "TestSupport.h"
+#include "GuiKeys.h"
 #include "app/AppStyle.h"
-#include "app/CaptionDBNavi.h"
-#include "app/CursorGrid.h"
-#include "app/Dialogs.h"
-#include "app/ReturnEdit.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ReturnEdit.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include <QAbstractItemModelTester>
@@ -64,22 +65,10 @@ class TestWidgets : public QObject {
                 GridColumn(kBikou, QStringLiteral("備考")).japanese()};
     }
 
-    // Types as a keyboard does: into whatever has the focus (the first key opens the cell editor).
-    static void typeText(QWidget *fallback, const QString &text)
-    {
-        for (const QChar ch : text) {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-            if (ch.unicode() < 0x80)
-                QTest::keyClick(target, char(ch.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
-    }
-
     // Types into the current cell of the grid and finishes with Enter.
     void typeCell(CursorGridView *view, const QString &text)
     {
-        typeText(view, text);
+        GuiKeys::typeText(text, view);
         QVERIFY(view->openEditor());
         QTest::keyClick(view->openEditor(), Qt::Key_Return);
         QCoreApplication::processEvents(); // the delegate commits Enter through the event loop
@@ -231,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(grid->footer()->text(3), QStringLiteral("1,750"));
         // A click on another row posts too.
         view->setCurrentIndex(grid->model()->index(1, 4));
-        typeText(view, QStringLiteral("二行目"));
+        GuiKeys::typeText(QStringLiteral("二行目"), view);
         QVERIFY(view->openEditor());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(grid->model()->index(2, 1)).center());
         QCOMPARE(c.state(), Cursor::State::Browse);
@@ -295,7 +284,7 @@ private Q_SLOTS:
         showAndFocus(w, view);
         view->setCurrentIndex(grid->model()->index(1, ownRule ? 4 : 1));
         if (ownRule) {
-            typeText(view, QStringLiteral("だめ"));
+            GuiKeys::typeText(QStringLiteral("だめ"), view);
         } else {
             QTest::keyClick(view, Qt::Key_F2);
             QVERIFY(view->openEditor());
@@ -568,7 +557,7 @@ private Q_SLOTS:
         nav->bind(&c);
         showAndFocus(w, grid->view());
         grid->view()->setCurrentIndex(grid->model()->index(0, 4));
-        typeText(grid->view(), QStringLiteral("保存前"));
+        GuiKeys::typeText(QStringLiteral("保存前"), grid->view());
         QVERIFY(grid->view()->openEditor());
         nav->clickButton(TCaptionDBNavi::Post);
         QCOMPARE(c.state(), Cursor::State::Browse);

@@ -1,0 +1,54 @@
+#include "MainWindowFixture.h"
+#include "app/FormMobuly.h"
+#include "data/DtmMobu.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
+#include "widgets/Dialogs.h"
+#include "widgets/NameLists.h"
+#include <QFile>
+#include <QtTest>
+
+MainWindowFixture::MainWindowFixture() = default;
+MainWindowFixture::~MainWindowFixture() = default;
+
+void MainWindowFixture::setUpFolder()
+{
+    folder = std::make_unique<TempDataFolder>();
+    rec.clear();
+    rec.confirmAnswers.clear();
+    Dialogs::setResponder(&rec);
+}
+
+void MainWindowFixture::startProgram()
+{
+    if (!programDir) {
+        programDir = std::make_unique<QTemporaryDir>();
+        for (const QString &f : NameLists::fileNames()) {
+            QFile file(programDir->filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Suica\n");
+        }
+    }
+    const QStringList args{QStringLiteral("Mobuly"), folder->path()};
+    mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
+    QCOMPARE(mobu->start(args), TDtmMobu::StartResult::Ok);
+    shuukei = std::make_unique<TDtmShuukei>(*mobu);
+    shuukei->start();
+    zei = std::make_unique<TDtmZeiHoken>(*mobu);
+    zei->start();
+    form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programDir->path());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    rec.clear();
+}
+
+void MainWindowFixture::tearDown()
+{
+    form.reset();
+    zei.reset();
+    shuukei.reset();
+    mobu.reset();
+    Dialogs::resetResponder();
+    programDir.reset();
+    folder.reset();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The whole program on a fresh data folder, for GUI tests that drive the real main window: the data
+// modules started in the program's order, the main window shown, and every message answered by a
+// recorder. A test class derives from it and calls startProgram() when its window should appear.
+#include "TestSupport.h"
+#include <QTemporaryDir>
+#include <memory>
+
+class TDtmMobu;
+class TDtmShuukei;
+class TDtmZeiHoken;
+class TFormMobuly;
+
+class MainWindowFixture {
+protected:
+    std::unique_ptr<TempDataFolder> folder;
+    // Where the program finds its name lists; startProgram() fills one when a test did not.
+    std::unique_ptr<QTemporaryDir> programDir;
+    RecordingMessages rec;
+    std::unique_ptr<TDtmMobu> mobu;
+    std::unique_ptr<TDtmShuukei> shuukei;
+    std::unique_ptr<TDtmZeiHoken> zei;
+    std::unique_ptr<TFormMobuly> form;
+
+    MainWindowFixture();
+    ~MainWindowFixture();
+    // A fresh folder and the recorder installed as the dialog responder (call from init()).
+    void setUpFolder();
+    // Starts the data modules and shows the main window on the folder; what the pages said while
+    // they were made is cleared, it is theirs to test. Fails the test when the start fails.
+    void startProgram();
+    // Closes the window and the data modules, removes the folders (call from cleanup()).
+    void tearDown();
+};
