@@ -13,6 +13,10 @@
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
 #include "summary/NenkanShuukeiPage.h"
+#include "credit/Holidays.h"
+#include "data/FolderSettings.h"
+#include "widgets/Dialogs.h"
+#include <QCheckBox>
 #include <QDate>
 
 void createPages(TFormMobuly &form)
@@ -72,6 +76,21 @@ void createPages(TFormMobuly &form)
         auto *shoki = new TShokiSetteiPage(form.dtmMobu());
         form.setPage(MobuPage::SetteiShokiSettei, shoki);
         form.onShown(MobuPage::SetteiShokiSettei, [shoki] { shoki->tabEntered(); });
+        // Whether withdrawal dates move off holidays is kept in the folder's settings file.
+        const QString folder = form.dtmMobu().dataFolder();
+        const bool holidays = FolderSettings::value(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), false).toBool();
+        setHolidaysAreDaysOff(holidays);
+        shoki->holidayCheckBox()->setChecked(holidays);
+        QObject::connect(shoki->holidayCheckBox(), &QCheckBox::toggled, shoki, [shoki, folder](bool on) {
+            try {
+                FolderSettings::setValue(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), on);
+                setHolidaysAreDaysOff(on);
+            } catch (...) {
+                reportException(std::current_exception());
+                const QSignalBlocker block(shoki->holidayCheckBox());
+                shoki->holidayCheckBox()->setChecked(!on);
+            }
+        });
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());

@@ -1,4 +1,5 @@
 #include "credit/Repayment.h"
+#include "credit/Holidays.h"
 
 #include <cmath>
 #include <limits>
@@ -69,15 +70,15 @@ int dayOfDayName(const QString &dayName, int y, int m)
 
 QDate kyuujituShift(const QDate &date, const QString &taiouHouhou)
 {
-    const int dow = date.dayOfWeek();
-    if (taiouHouhou == kJiEigyoubi) {
-        if (dow == 6) return date.addDays(2);
-        if (dow == 7) return date.addDays(1);
-    } else if (taiouHouhou == kZenEigyoubi) {
-        if (dow == 6) return date.addDays(-1);
-        if (dow == 7) return date.addDays(-2);
-    }
-    return date;
+    const int step = taiouHouhou == kJiEigyoubi ? 1 : taiouHouhou == kZenEigyoubi ? -1 : 0;
+    if (step == 0 || !date.isValid())
+        return date;
+    // Weekends always; public and bank holidays only where the household asked for it.
+    const bool holidays = holidaysAreDaysOff();
+    QDate d = date;
+    while (d.dayOfWeek() >= 6 || (holidays && isBankHoliday(d)))
+        d = d.addDays(step);
+    return d;
 }
 
 QDate LoanKyuujituTaiou(const QString &siharaibiText, const QString &taiouHouhou,

@@ -27,8 +27,9 @@ bool isDayName(const QString &text);
 // DayNameList, the last day for "月末"; 0 for any other text.
 int dayOfDayName(const QString &dayName, int y, int m);
 
-// Weekend shift of a withdrawal date. Only Saturday and Sunday are closed;
-// an unknown rule leaves the date as it is.
+// Shift of a withdrawal date off the days banks are closed: Saturday and
+// Sunday, and public and bank holidays when holidaysAreDaysOff() is on. An
+// unknown rule leaves the date as it is.
 QDate kyuujituShift(const QDate &date, const QString &taiouHouhou);
 
 // Withdrawal date in the year and month of `hikiotosibi` (its day is ignored)

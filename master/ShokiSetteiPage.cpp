@@ -5,6 +5,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,19 @@ TShokiSetteiPage::TShokiSetteiPage(TDtmMobu &dm, QWidget *parent) : QWidget(pare
     nendoLayout->addWidget(m_grid, 1);
     groupNendo->setFixedWidth(340);
 
+    auto *groupHoliday = new QGroupBox(QStringLiteral("引落し日の休日"), this);
+    groupHoliday->setObjectName(QStringLiteral("GroupBoxKyuujitu"));
+    m_checkHoliday = new QCheckBox(QStringLiteral("祝日も休日として扱う"), groupHoliday);
+    m_checkHoliday->setObjectName(QStringLiteral("CheckBoxShukujitu"));
+    m_checkHoliday->setToolTip(QStringLiteral("土曜・日曜に加えて、祝日と年末年始（12/31～1/3）も\r\n"
+                                              "引落し日をずらす日として扱います。"));
+    auto *holidayLayout = new QVBoxLayout(groupHoliday);
+    holidayLayout->addWidget(m_checkHoliday);
+    auto *holidayNote = new QLabel(QStringLiteral("（2000年～2099年の祝日。これから登録する引落し日に使われます。）"), groupHoliday);
+    holidayNote->setWordWrap(true);
+    holidayLayout->addWidget(holidayNote);
+    groupHoliday->setFixedWidth(340);
+
     m_passwordHolder = new QWidget(this);
     m_passwordHolder->setObjectName(QStringLiteral("PasswordGroupHolder"));
     m_passwordLayout = new QVBoxLayout(m_passwordHolder);
@@ -65,6 +79,7 @@ TShokiSetteiPage::TShokiSetteiPage(TDtmMobu &dm, QWidget *parent) : QWidget(pare
     auto *leftColumn = new QVBoxLayout;
     leftColumn->addWidget(groupSimegetu);
     leftColumn->addWidget(groupNendo, 1);
+    leftColumn->addWidget(groupHoliday);
     leftColumn->addWidget(m_groupShouhizei);
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(leftColumn);

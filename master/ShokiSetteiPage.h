@@ -7,6 +7,7 @@
 class TDtmMobu;
 class CursorGrid;
 class TCaptionDBNavi;
+class QCheckBox;
 class QGroupBox;
 class QSpinBox;
 class QVBoxLayout;
@@ -25,6 +26,8 @@ public:
     CursorGrid *nendoGrid() const { return m_grid; }
     TCaptionDBNavi *nendoNavigator() const { return m_navi; }
     QGroupBox *shouhizeiGroup() const { return m_groupShouhizei; }
+    // "祝日も休日として扱う": whether withdrawal dates also move off public and bank holidays.
+    QCheckBox *holidayCheckBox() const { return m_checkHoliday; }
     // The password group of the tab is placed here.
     QVBoxLayout *passwordGroupLayout() const { return m_passwordLayout; }
     QWidget *passwordGroupHolder() const { return m_passwordHolder; }
@@ -42,6 +45,7 @@ private:
     CursorGrid *m_grid;
     TCaptionDBNavi *m_navi;
     QGroupBox *m_groupShouhizei;
+    QCheckBox *m_checkHoliday;
     QWidget *m_passwordHolder;
     QVBoxLayout *m_passwordLayout;
     bool m_showing = false;

@@ -5,6 +5,8 @@
 #include "widgets/Dialogs.h"
 #include "app/FormMobuly.h"
 #include "app/HelpViewer.h"
+#include "credit/Holidays.h"
+#include "credit/Repayment.h"
 #include "widgets/NameLists.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
@@ -412,6 +414,37 @@ private Q_SLOTS:
         b->click();
         QCOMPARE(group->isEnabled(), !disables);
         QCOMPARE(memo->isHidden(), !disables);
+    }
+
+    // "祝日も休日として扱う": off on a new folder, ticked with the space key, kept with the folder over a
+    // restart, and in force for the withdrawal dates while it is on.
+    void holidaySettingKeptWithTheFolder()
+    {
+        startProgram();
+        form->BtnSettei->click();
+        form->PageControlSettei->setCurrentIndex(4);
+        auto *box = form->findChild<QCheckBox *>(QStringLiteral("CheckBoxShukujitu"));
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!holidaysAreDaysOff());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(box->isChecked());
+        QVERIFY(holidaysAreDaysOff());
+        QCOMPARE(LoanKyuujituTaiou(QStringLiteral("５日"), QStringLiteral("次営業日"), QDate(2025, 5, 1)), QDate(2025, 5, 7));
+
+        form.reset();
+        zei.reset();
+        shuukei.reset();
+        mobu.reset();
+        setHolidaysAreDaysOff(false);
+        startProgram();
+        QVERIFY(holidaysAreDaysOff());
+        box = form->findChild<QCheckBox *>(QStringLiteral("CheckBoxShukujitu"));
+        QVERIFY(box->isChecked());
+        box->click();
+        QVERIFY(!holidaysAreDaysOff());
+        QVERIFY(rec.shown.isEmpty());
     }
 
     void helpTopics_data()

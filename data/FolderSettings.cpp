@@ -1,0 +1,27 @@
+#include "data/FolderSettings.h"
+#include "engine/EngineError.h"
+#include <QDir>
+#include <QSettings>
+
+namespace {
+QString settingsPath(const QString &folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(FolderSettings::FileName));
+}
+}
+
+QVariant FolderSettings::value(const QString &folder, const QString &key, const QVariant &defaultValue)
+{
+    const QSettings s(settingsPath(folder), QSettings::IniFormat);
+    return s.value(key, defaultValue);
+}
+
+void FolderSettings::setValue(const QString &folder, const QString &key, const QVariant &value)
+{
+    // QSettings writes through a temporary file and a rename, so a crash leaves the old file whole.
+    QSettings s(settingsPath(folder), QSettings::IniFormat);
+    s.setValue(key, value);
+    s.sync();
+    if (s.status() != QSettings::NoError)
+        throw EngineError(QStringLiteral("設定ファイル %1 に書き込めませんでした。").arg(settingsPath(folder)));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Settings of one household that live with its data folder but outside the sixteen tables, so older
+// folders and Reindexer keep working: a small ini file "MobuSettings.ini" beside the table files.
+// A missing file or key reads as the default.
+#include <QString>
+#include <QVariant>
+
+namespace FolderSettings {
+inline constexpr const char *FileName = "MobuSettings.ini";
+
+// Keys in use.
+inline constexpr const char *HolidaysAreDaysOff = "Withdrawal/HolidaysAreDaysOff";
+
+QVariant value(const QString &folder, const QString &key, const QVariant &defaultValue = {});
+// Writes one key; throws EngineError when the file cannot be written.
+void setValue(const QString &folder, const QString &key, const QVariant &value);
+}
