@@ -62,11 +62,13 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     TableLoanShousaiEdit->setMaster(TableLoanMasterEdit, {QStringLiteral("AutoCounter")}, {QStringLiteral("CreditMasterCounter")});
     TableCreditShousaiCheck = make(QStringLiteral("CreditShousai"));
     TableLoanSiharaiItiran = make(QStringLiteral("LoanSiharaiItiran"));
-    // Cursors that only add rows or are read by few operations read their rows on first use.
-    for (Cursor *c : {TableNyuuryokuData, TableNyuuryokuDataBank, TableDataBankCheck, TableSiharaiYoteihyou, TableCreditMaster,
+    // Cursors that only add rows or are read by few operations read their rows on first use; so do
+    // the ledgers, whose pages narrow them to one account and fiscal year before they are shown.
+    for (Cursor *c : {TableDataGenkin, TableDataBank, TableNyuuryokuData, TableNyuuryokuDataBank, TableDataBankCheck, TableSiharaiYoteihyou, TableCreditMaster,
                       TableCreditShousai, TableCreditMasterCheck, TableCreditShousaiCheck, TableSiharaiYoteiCheck,
                       TableSiharaiYoteiLoanCheck, TableDataCreditEdit, TableDataLoan, TableLoanSiharaiItiran})
         c->setLazy(true);
+    installWithdrawnEntryFilters();
     // Sub-items offered in the ledgers follow the category of the cash row by default.
     TableUtiwakeDetail->setMaster(TableDataGenkin, {QStringLiteral("HimokuCode")}, {QStringLiteral("HimokuCode")});
 }
@@ -81,6 +83,31 @@ Cursor *TDtmMobu::make(const QString &table)
 {
     m_cursors.push_back(std::make_unique<Cursor>(DatabaseMobu, table));
     return m_cursors.back().get();
+}
+
+// The lists of withdrawn card and loan entries show one fiscal year: of the chosen card (or of every
+// card) and of every loan. Like the ledgers, they take the selection values each time they close, so
+// reopening re-evaluates them and a cursor never reads the whole entry table.
+void TDtmMobu::installWithdrawnEntryFilters()
+{
+    for (Cursor *c : {TableDataCreditEdit, TableDataLoan}) {
+        const bool loans = c == TableDataLoan;
+        auto update = [this, c, loans] {
+            QString sql = QStringLiteral("Hizuke BETWEEN :pNendoKaisibi AND :pNendoShuuryoubi AND ");
+            Params p{{QStringLiteral("pNendoKaisibi"), CurNendoKaisibi}, {QStringLiteral("pNendoShuuryoubi"), CurNendoShuuryoubi}};
+            if (loans) {
+                sql += QStringLiteral("KouzaCode BETWEEN 5000 AND 5999");
+            } else if (CreditEditKouzaShitei) {
+                sql += QStringLiteral("KouzaCode = :pKouzaCode");
+                p.insert(QStringLiteral("pKouzaCode"), CurKouzaCodeCreditEdit);
+            } else {
+                sql += QStringLiteral("KouzaCode BETWEEN 4000 AND 4999");
+            }
+            c->setFilterSql(sql, p);
+        };
+        update();
+        c->beforeClose = [update](Cursor &) { update(); };
+    }
 }
 
 void TDtmMobu::setDefaultDataFolder(const QString &folder) { g_defaultFolder = folder; }

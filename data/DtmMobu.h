@@ -58,6 +58,7 @@ public:
     int CurKouzaCode = 0;
     int CurKouzaCodeCredit = 0;     // account chosen on the credit input page
     int CurKouzaCodeCreditEdit = 0; // account chosen on the credit edit page
+    bool CreditEditKouzaShitei = true; // the withdrawn card entries of the chosen card only ("口座名を指定する")
     int CurNendo = 2000;
     QDate CurNendoKaisibi, CurNendoShuuryoubi;
     int CurSimegetu = 12;
@@ -76,6 +77,7 @@ private:
     Cursor *make(const QString &table);
     void openCursorsOfStep(const std::vector<Cursor *> &cursors);
     void setupAccountQuery(Query &q, int from, int to, bool withSiharaibi);
+    void installWithdrawnEntryFilters();
 
     UserMessages &m_messages;
     std::vector<std::unique_ptr<Cursor>> m_cursors;

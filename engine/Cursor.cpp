@@ -163,6 +163,9 @@ FieldType Cursor::fieldType(const QString &name) const
 
 void Cursor::ensureLoaded() const
 {
+    // A detail shows the rows of its master's current row, so an unread lazy master reads first.
+    if (m_master && !m_master->m_loaded && m_master->isOpen())
+        m_master->loadNow();
     if (!m_loaded && m_state != State::Inactive)
         const_cast<Cursor *>(this)->loadNow();
 }
@@ -179,6 +182,8 @@ void Cursor::loadNow()
     m_pos = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
+    if (m_lazy)
+        refreshDetails(); // details of a lazy master waited for its first row
 }
 
 const Cursor::Row *Cursor::currentRow() const
@@ -590,8 +595,9 @@ void Cursor::refreshDetails()
         m_detailsStale = true; // details follow once the controls are enabled again
         return;
     }
+    if (!m_loaded)
+        return; // an unread lazy master tells its details when it reads its rows
     m_detailsStale = false;
-    ensureLoaded();
     const Row *r = isOpen() ? currentRow() : nullptr;
     const QList<Cursor *> details = m_details;
     for (Cursor *d : details) {
@@ -629,6 +635,7 @@ void Cursor::first()
 
 void Cursor::last()
 {
+    ensureLoaded(); // the row count of a lazy cursor is known once it has read its rows
     scrollTo(int(m_rows.size()) - 1);
     m_eof = true;
     m_bof = m_rows.isEmpty();
@@ -658,6 +665,7 @@ void Cursor::prior()
 
 void Cursor::moveTo(int row)
 {
+    ensureLoaded();
     if (row == m_pos && !isEditing())
         return;
     scrollTo(row);

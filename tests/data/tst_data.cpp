@@ -227,6 +227,44 @@ private Q_SLOTS:
         QCOMPARE(dm.QueryFilteredKouzaListGenkin0.recordCount(), 1);
         QVERIFY(msgs.shown.isEmpty());
     }
+
+    // The withdrawn card and loan lists read one fiscal year: of the chosen card or of every card,
+    // and of every loan; a new year chosen is taken on reopening.
+    void withdrawnEntryListsReadOneYear()
+    {
+        TempDataFolder folder;
+        {
+            Database db;
+            db.registerTables(Tables::all());
+            db.open(folder.path());
+            db.exec("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2025, '2025-01-01', '2025-12-31')");
+            db.exec("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-02-27', 940, 4010), "
+                    "('2026-03-27', 940, 4020), ('2025-12-27', 940, 4010), ('2026-02-05', 950, 5010), "
+                    "('2025-02-05', 950, 5010), ('2026-02-01', 110, 1010), ('2026-02-05', 950, 6010)");
+        }
+        RecordingMessages msgs;
+        TDtmMobu dm(msgs);
+        QCOMPARE(dm.start({"Mobuly", folder.path()}), TDtmMobu::StartResult::Ok);
+        QCOMPARE(dm.TableDataCreditEdit->recordCount(), 0); // no fiscal year chosen yet: nothing read
+        auto reopen = [&dm](int year) {
+            dm.CurNendoKaisibi = QDate(year, 1, 1);
+            dm.CurNendoShuuryoubi = QDate(year, 12, 31);
+            for (Cursor *c : {dm.TableDataCreditEdit, dm.TableDataLoan}) {
+                c->close();
+                c->open();
+            }
+        };
+        dm.CurKouzaCodeCreditEdit = 4010;
+        reopen(2026);
+        QCOMPARE(dm.TableDataCreditEdit->recordCount(), 1);
+        QCOMPARE(dm.TableDataLoan->recordCount(), 1);
+        dm.CreditEditKouzaShitei = false;
+        reopen(2026);
+        QCOMPARE(dm.TableDataCreditEdit->recordCount(), 2);
+        reopen(2025);
+        QCOMPARE(dm.TableDataCreditEdit->recordCount(), 1);
+        QCOMPARE(dm.TableDataLoan->asDate("Hizuke"), QDate(2025, 2, 5));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestData)

@@ -265,6 +265,31 @@ private Q_SLOTS:
         QCOMPARE(detail.recordCount(), 3);
     }
 
+    // A lazy cursor reads nothing on opening; its first use reads the rows, lands where a loaded
+    // cursor would, and brings its details along.
+    void lazyCursorReadsOnFirstUse()
+    {
+        db->exec(QStringLiteral("INSERT INTO UtiwakeShousai (HimokuCode, Utiwakemei, HyoujiJunjo) VALUES (220, 'x', 1), (230, 'y', 1)"));
+        Cursor master(*db, QStringLiteral("HimokuList"));
+        master.setIndexFields({QStringLiteral("HimokuCode")});
+        master.setFilterSql(QStringLiteral("HimokuCode IN (220, 230)"));
+        master.setLazy(true);
+        Cursor detail(*db, QStringLiteral("UtiwakeShousai"));
+        detail.setMaster(&master, {"HimokuCode"}, {"HimokuCode"});
+        detail.open();
+        master.open();
+        master.last(); // the row count is known only after the read
+        QCOMPARE(master.asInt(QStringLiteral("HimokuCode")), 230);
+        QCOMPARE(detail.asString(QStringLiteral("Utiwakemei")), QStringLiteral("y"));
+        master.close();
+        master.open();
+        master.moveTo(1);
+        QCOMPARE(master.recNo(), 1);
+        master.close();
+        master.open();
+        QCOMPARE(detail.asString(QStringLiteral("Utiwakemei")), QStringLiteral("x")); // read with the master's first row
+    }
+
     void lookupAndCalcFields()
     {
         db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Shuunyuu, Sishutu) VALUES ('2026-01-01', 110, 1010, 0, 300)"));
