@@ -115,6 +115,8 @@ std::optional<QStringList> rebuild(TDtmShuukei &shuukei, int nendo)
     return monthTexts(kaisibi);
 }
 
+void clear(TDtmShuukei &shuukei) { writeLines(shuukei, {}); }
+
 void fillMonth(TDtmShuukei &shuukei, int nendo, int m)
 {
     QVector<Line> l = lines(shuukei);

@@ -20,6 +20,8 @@ QDate kaisibiOf(TDtmShuukei &shuukei, int nendo);
 // texts of the year. A year that is not in NendoList shows its message and returns nothing, leaving
 // the sheet as it was.
 std::optional<QStringList> rebuild(TDtmShuukei &shuukei, int nendo);
+// Empties the sheet (its year is gone).
+void clear(TDtmShuukei &shuukei);
 // Fills the sheet for month m (0-11) of the year.
 void fillMonth(TDtmShuukei &shuukei, int nendo, int m);
 // The two budget fills; the second returns false after its warning when the previous year was never
