@@ -8,6 +8,8 @@
 #include "summary/YosanJissekiTaihiPage.h"
 #include "summary/YosanSakuseiPage.h"
 #include "summary/YosanSheet.h"
+#include "master/NendoRules.h"
+#include "data/DtmMobu.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QComboBox>
@@ -223,6 +225,46 @@ private slots:
         QCOMPARE(rec.texts("error"), QStringList{});
         QCOMPARE(rec.texts("warning"), QStringList{});
         QCOMPARE(rec.texts("plain"), QStringList{});
+    }
+
+    // The sheet belongs to the year it was built for: a year put into the box by the pages' common
+    // choice afterwards does not receive its budgets. A switch with no month chosen keeps them pending.
+    void switchSavesIntoTheSheetsOwnYear()
+    {
+        setUpFolder();
+        startProgram();
+        Database &db = mobu->DatabaseMobu;
+        const int y = mobu->CurNendo;
+        db.exec("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (:y, :a, :b)",
+                {{"y", y + 1}, {"a", QDate(y + 1, 1, 1)}, {"b", QDate(y + 1, 12, 31)}});
+        mobu->TableNendoList->refresh();
+        form->BtnYosanClick();
+        form->PageControlYosan->setCurrentIndex(1);
+        auto *s = form->page<TYosanSakuseiPage>(MobuPage::YosanSakusei);
+        QTest::mouseClick(s->ButtonYosanTateCalc, Qt::LeftButton);
+        form->PageControlYosan->setCurrentIndex(0);
+        QCOMPARE(form->PageControlYosan->currentIndex(), 0);
+        QCOMPARE(rec.texts("warning"), QStringList{YosanSheet::noMonthMessage()});
+        QVERIFY(s->ButtonYosanKakutei->isEnabled());
+        QCOMPARE(db.select("SELECT COUNT(*) AS n FROM NenkanShuukeihyou").toInt(0, "n"), 0);
+
+        form->PageControlYosan->setCurrentIndex(1);
+        choose(s->ComboYosanNengetu, 0);
+        CursorGrid *g = s->cxGridYosanJisseki;
+        typeInto(g, rowOf(g, 2, 110), "TougetuYosan", "7000");
+        Nendo::Request r;
+        r.page = Nendo::Page::Genkin;
+        r.listYear = y + 1;
+        QVERIFY(Nendo::chooseFiscalYear(*mobu, r).found);
+        QCOMPARE(s->ComboYosanNendo->currentText(), QString::number(y + 1));
+        rec.clear();
+        form->PageControlYosan->setCurrentIndex(0);
+        QVERIFY(rec.shown.isEmpty());
+        QVERIFY(!s->ButtonYosanKakutei->isEnabled());
+        QCOMPARE(db.select("SELECT K1Yosan FROM NenkanShuukeihyou WHERE Nendo = :y AND Block = 2 AND HimokuCode = 110", {{"y", y}})
+                     .toMoney(0, "K1Yosan"),
+                 Money::yen(7000));
+        QCOMPARE(db.select("SELECT COUNT(*) AS n FROM NenkanShuukeihyou WHERE Nendo = :y", {{"y", y + 1}}).toInt(0, "n"), 0);
     }
 };
 
