@@ -1,5 +1,6 @@
 #include "YosanJissekiTaihiPage.h"
 #include "DtmShuukei.h"
+#include "NenkanShuukeiPage.h"
 #include "YosanSakuseiPage.h"
 #include "YosanSheet.h"
 #include "master/NendoRules.h"
@@ -11,10 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-const QColor kGridBack(0xFD, 0xF4, 0xE1); // cxStyleGridBack
-}
 
 TYosanJissekiTaihiPage::TYosanJissekiTaihiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWidget *parent)
     : QWidget(parent), m_mobu(mobu), m_shuukei(shuukei)
@@ -57,12 +54,12 @@ TYosanJissekiTaihiPage::TYosanJissekiTaihiPage(TDtmMobu &mobu, TDtmShuukei &shuu
     cxGridTaihihyou->setReadOnly(true);
     cxGridTaihihyou->setAllowAppend(false);
     cxGridTaihihyou->setRowIndicator(true);
-    cxGridTaihihyou->setHeaderBackground(TYosanSakuseiPage::infoColor());
-    cxGridTaihihyou->setBandBackground(TYosanSakuseiPage::infoColor());
-    cxGridTaihihyou->setEvenRowBackground(kGridBack);
+    cxGridTaihihyou->setHeaderBackground(TNenkanShuukeiPage::summaryRowColor());
+    cxGridTaihihyou->setBandBackground(TNenkanShuukeiPage::summaryRowColor());
+    cxGridTaihihyou->setEvenRowBackground(TNenkanShuukeiPage::gridBackColor());
     cxGridTaihihyou->model()->setRowStyle([](const GridRow &r, CellStyle &s) {
         if (NenkanShuukei::isSummaryLabel(r.text(QStringLiteral("Himokumei"))))
-            s.background = TYosanSakuseiPage::infoColor();
+            s.background = TNenkanShuukeiPage::summaryRowColor();
     });
     cxGridTaihihyou->bind(table);
 

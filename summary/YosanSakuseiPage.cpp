@@ -1,5 +1,6 @@
 #include "YosanSakuseiPage.h"
 #include "DtmShuukei.h"
+#include "NenkanShuukeiPage.h"
 #include "YosanSheet.h"
 #include "master/NendoRules.h"
 #include "widgets/CursorGrid.h"
@@ -10,15 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-const QColor kInfo(0xFF, 0xFF, 0xB3);        // cxStyleInfo
-const QColor kMoreSkyBlue(0xEE, 0xF5, 0xFD); // cxStyleMoreSkyBlue
-const QColor kGridBack(0xFD, 0xF4, 0xE1);    // cxStyleGridBack
-} // namespace
-
-QColor TYosanSakuseiPage::infoColor() { return kInfo; }
-QColor TYosanSakuseiPage::editColor() { return kMoreSkyBlue; }
 
 void fillNendoCombo(QComboBox *box, Database &db)
 {
@@ -94,14 +86,14 @@ TYosanSakuseiPage::TYosanSakuseiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWidg
     cxGridYosanJisseki->setColumns(cols);
     cxGridYosanJisseki->setAllowAppend(false);
     cxGridYosanJisseki->setRowIndicator(true);
-    cxGridYosanJisseki->setHeaderBackground(kInfo);
-    cxGridYosanJisseki->setEvenRowBackground(kGridBack);
+    cxGridYosanJisseki->setHeaderBackground(TNenkanShuukeiPage::summaryRowColor());
+    cxGridYosanJisseki->setEvenRowBackground(TNenkanShuukeiPage::gridBackColor());
     // The budget column is the one to type in; total lines are shaded over it; negatives in red.
     cxGridYosanJisseki->model()->setCellStyle([](const GridRow &r, const GridColumn &c, CellStyle &s) {
         if (c.field == QLatin1String("TougetuYosan"))
-            s.background = kMoreSkyBlue;
+            s.background = TNenkanShuukeiPage::moreSkyBlueColor();
         if (NenkanShuukei::isSummaryLabel(r.text(QStringLiteral("Himokumei"))))
-            s.background = kInfo;
+            s.background = TNenkanShuukeiPage::summaryRowColor();
         if (c.format == QLatin1String("#,0") && !r.isNull(c.field) && r.money(c.field) < Money())
             s.text = Qt::red;
     });
@@ -149,6 +141,7 @@ void TYosanSakuseiPage::clearSheet()
     m_nendo = 0;
     ComboYosanNengetu->clear();
     YosanSheet::clear(m_shuukei);
+    ButtonYosanKakutei->setEnabled(false); // the budgets went with their year
 }
 
 void TYosanSakuseiPage::focusGrid()
@@ -201,25 +194,10 @@ bool TYosanSakuseiPage::prepare()
     return monthIndex() >= 0;
 }
 
-void TYosanSakuseiPage::ButtonZengetuJissekiToYosanClick()
+void TYosanSakuseiPage::fillBudgets(const std::function<bool()> &fill)
 {
-    if (!prepare())
-        return;
     try {
-        YosanSheet::budgetsFromLastMonth(m_shuukei, m_nendo, monthIndex());
-    } catch (...) {
-        reportException(std::current_exception());
-        return;
-    }
-    ButtonYosanKakutei->setEnabled(true);
-}
-
-void TYosanSakuseiPage::ButtonZennenJissekiToYosanClick()
-{
-    if (!prepare())
-        return;
-    try {
-        if (!YosanSheet::budgetsFromLastYear(m_shuukei, m_nendo, monthIndex()))
+        if (!fill())
             return;
     } catch (...) {
         reportException(std::current_exception());
@@ -228,16 +206,28 @@ void TYosanSakuseiPage::ButtonZennenJissekiToYosanClick()
     ButtonYosanKakutei->setEnabled(true);
 }
 
+void TYosanSakuseiPage::ButtonZengetuJissekiToYosanClick()
+{
+    if (prepare())
+        fillBudgets([this] {
+            YosanSheet::budgetsFromLastMonth(m_shuukei, m_nendo, monthIndex());
+            return true;
+        });
+}
+
+void TYosanSakuseiPage::ButtonZennenJissekiToYosanClick()
+{
+    if (prepare())
+        fillBudgets([this] { return YosanSheet::budgetsFromLastYear(m_shuukei, m_nendo, monthIndex()); });
+}
+
 void TYosanSakuseiPage::ButtonYosanTateCalcClick()
 {
     prepare();
-    try {
+    fillBudgets([this] {
         YosanSheet::columnTotals(m_shuukei);
-    } catch (...) {
-        reportException(std::current_exception());
-        return;
-    }
-    ButtonYosanKakutei->setEnabled(true);
+        return true;
+    });
 }
 
 bool TYosanSakuseiPage::ButtonYosanKakuteiClick()

@@ -2,6 +2,7 @@
 // The sub-page "予算表作成" of the top page "予算表": the fiscal-year and month boxes, the budget fills,
 // "予算縦合計", "予算を保存する" and the sheet grid over YosanJissekihyou.
 #include <QWidget>
+#include <functional>
 
 class TDtmMobu;
 class TDtmShuukei;
@@ -30,9 +31,6 @@ public:
     // The sub-page is left: pending budgets (the save button enabled) are saved. False when the save
     // was refused or failed (its message was shown; the budgets stay pending).
     bool savePending();
-    // The grid's colours, also used by the comparison.
-    static QColor infoColor();
-    static QColor editColor();
 
     QComboBox *ComboYosanNendo, *ComboYosanNengetu;
     QPushButton *ButtonZengetuJissekiToYosan, *ButtonZennenJissekiToYosan, *ButtonYosanTateCalc, *ButtonYosanKakutei,
@@ -49,6 +47,8 @@ public slots:
 
 private:
     bool prepare(); // commits a typed cell; false when no month is chosen
+    // Runs a fill of the budget column; when it changed the sheet, the budgets are pending.
+    void fillBudgets(const std::function<bool()> &fill);
     void focusGrid();
     void clearSheet();
 

@@ -5,6 +5,7 @@
 #include "GuiKeys.h"
 #include "app/AppStyle.h"
 #include "app/FormMobuly.h"
+#include "summary/NenkanShuukeiPage.h"
 #include "summary/YosanJissekiTaihiPage.h"
 #include "summary/YosanSakuseiPage.h"
 #include "summary/YosanSheet.h"
@@ -17,14 +18,7 @@
 #include <QTabWidget>
 
 namespace {
-int rowOf(CursorGrid *g, int block, int code)
-{
-    Cursor *c = g->cursor();
-    for (int i = 0; i < c->recordCount(); ++i)
-        if (c->rowValue(i, "Block").toInt() == block && c->rowValue(i, "HimokuCode").toInt() == code)
-            return i;
-    return -1;
-}
+int rowOf(CursorGrid *g, int block, int code) { return rowOf(g->cursor(), block, code); }
 QString cell(CursorGrid *g, int block, int code, const QString &field)
 {
     return g->model()->cellText(rowOf(g, block, code), g->model()->columnOf(field));
@@ -117,10 +111,10 @@ private slots:
         // Styles: the budget column, total lines over it, negatives in red.
         const int food = rowOf(g, 2, 110), total = rowOf(g, 2, CodeSishutuGoukei), kitchen = rowOf(g, 2, 120);
         const int yosan = m->columnOf("TougetuYosan"), name = m->columnOf("Himokumei");
-        QCOMPARE(m->cellStyle(food, yosan).background, TYosanSakuseiPage::editColor());
-        QVERIFY(m->cellStyle(food, name).background != TYosanSakuseiPage::editColor());
-        QCOMPARE(m->cellStyle(total, yosan).background, TYosanSakuseiPage::infoColor());
-        QCOMPARE(m->cellStyle(total, name).background, TYosanSakuseiPage::infoColor());
+        QCOMPARE(m->cellStyle(food, yosan).background, TNenkanShuukeiPage::moreSkyBlueColor());
+        QVERIFY(m->cellStyle(food, name).background != TNenkanShuukeiPage::moreSkyBlueColor());
+        QCOMPARE(m->cellStyle(total, yosan).background, TNenkanShuukeiPage::summaryRowColor());
+        QCOMPARE(m->cellStyle(total, name).background, TNenkanShuukeiPage::summaryRowColor());
         QCOMPARE(m->cellStyle(kitchen, yosan).text, QColor(Qt::red));
         QVERIFY(m->cellStyle(food, yosan).text != QColor(Qt::red));
         QVERIFY(m->flags(m->index(food, yosan)).testFlag(Qt::ItemIsEditable));
@@ -172,8 +166,8 @@ private slots:
         CursorModel *m = g->model();
         QCOMPARE(m->headerData(m->columnOf("K3Yosan"), Qt::Horizontal).toString(), QString("予算"));
         QCOMPARE(m->headerData(m->columnOf("K3Jisseki"), Qt::Horizontal).toString(), QString("実績"));
-        QCOMPARE(m->cellStyle(rowOf(g, 0, 0), m->columnOf("Himokumei")).background, TYosanSakuseiPage::infoColor());
-        QVERIFY(m->cellStyle(rowOf(g, 2, 110), m->columnOf("Himokumei")).background != TYosanSakuseiPage::infoColor());
+        QCOMPARE(m->cellStyle(rowOf(g, 0, 0), m->columnOf("Himokumei")).background, TNenkanShuukeiPage::summaryRowColor());
+        QVERIFY(m->cellStyle(rowOf(g, 2, 110), m->columnOf("Himokumei")).background != TNenkanShuukeiPage::summaryRowColor());
         QVERIFY(!m->flags(m->index(rowOf(g, 2, 110), m->columnOf("K3Yosan"))).testFlag(Qt::ItemIsEditable));
         QVERIFY(g->view()->isColumnHidden(m->columnOf("HimokuCode")));
     }
