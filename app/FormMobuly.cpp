@@ -721,6 +721,8 @@ void TFormMobuly::PageControlSetteiChange(int index)
 
 void TFormMobuly::PageControlYosanChange(int index)
 {
-    m_curYosanPage = PageControlYosan->tabText(index);
+    // The sub-page left saves first (pending budgets); the one shown still sees the old name.
+    runLeft(index == 0 ? MobuPage::YosanSakusei : MobuPage::YosanTaihi);
     runShown(index == 0 ? MobuPage::YosanTaihi : MobuPage::YosanSakusei);
+    m_curYosanPage = PageControlYosan->tabText(index);
 }

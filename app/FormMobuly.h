@@ -15,6 +15,8 @@
 //
 // Order of a switch by a button: commit open grid cells, SaveMobuDataSets (a refused post stops the
 // switch), the shell's steps, the page shown, then its onShown functions in the order they were added.
+// Budget sub-pages: onLeft of the sub-page left, then onShown of the one shown (currentYosanPageName()
+// still names the one left), then the name changes.
 // onShown of a top page runs when its top button shows it; onShown of an input sub-page when its
 // sub-page button does (the cash page's also once at creation, as its button does); onShown of a
 // settings tab on every change to it, after the onLeft functions of the tab left.

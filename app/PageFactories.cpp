@@ -13,10 +13,13 @@
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
 #include "summary/NenkanShuukeiPage.h"
+#include "summary/YosanJissekiTaihiPage.h"
+#include "summary/YosanSakuseiPage.h"
 #include "credit/Holidays.h"
 #include "data/FolderSettings.h"
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 
 void createPages(TFormMobuly &form)
@@ -44,6 +47,30 @@ void createPages(TFormMobuly &form)
         auto *nenkan = new TNenkanShuukeiPage(form.dtmMobu(), form.dtmShuukei());
         form.setPage(MobuPage::NenkanShuukei, nenkan);
         form.onShown(MobuPage::NenkanShuukei, [&form, nenkan] { nenkan->showNendo(form.dtmMobu().CurNendo); });
+    }
+    {
+        // The budget page: the comparison and the budget sheet. Pending budgets are saved whenever the
+        // sub-page changes; entering the page refreshes each sub-page that has a year chosen.
+        auto *taihi = new TYosanJissekiTaihiPage(form.dtmMobu(), form.dtmShuukei());
+        auto *sakusei = new TYosanSakuseiPage(form.dtmMobu(), form.dtmShuukei());
+        form.setPage(MobuPage::YosanTaihi, taihi);
+        form.setPage(MobuPage::YosanSakusei, sakusei);
+        form.onLeft(MobuPage::YosanSakusei, [sakusei] { sakusei->savePending(); });
+        form.onLeft(MobuPage::YosanTaihi, [sakusei] { sakusei->savePending(); });
+        form.onShown(MobuPage::YosanTaihi, [&form, taihi] {
+            if (form.currentYosanPageName() == QStringLiteral("予算表作成") && taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
+                taihi->YosanNendoTaihiChange();
+        });
+        form.onShown(MobuPage::Yosan, [taihi, sakusei] {
+            if (sakusei->ComboYosanNendo->currentIndex() >= 0)
+                sakusei->YosanNendoChange();
+            if (taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
+                taihi->YosanNendoTaihiChange();
+        });
+        form.addHook(MobuHook::ModulesRestarted, [taihi, sakusei] {
+            taihi->fillNendoList();
+            sakusei->fillNendoList();
+        });
     }
     {
         auto *kouza = new TKouzaListPage(form.dtmMobu());

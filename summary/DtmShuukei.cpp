@@ -1,4 +1,5 @@
 #include "DtmShuukei.h"
+#include "YosanRules.h"
 #include "engine/Dates.h"
 #include <QHash>
 
@@ -40,10 +41,24 @@ TDtmShuukei::TDtmShuukei(TDtmMobu &mobu)
         return !ShuukeihyouNendoText || c.asInt(QStringLiteral("Nendo")) == nendoFromText(ShuukeihyouNendoText());
     });
     TableYosanJissekiTaihi->setFilterPredicate([this](Cursor &c) {
-        return !YosanNendoTaihiText || c.asInt(QStringLiteral("Nendo")) == nendoFromText(YosanNendoTaihiText());
+        if (!YosanNendoTaihiText)
+            return true;
+        // No year chosen: nothing is shown rather than the rows of the year 1999 stands for.
+        const QString text = YosanNendoTaihiText();
+        return !text.isEmpty() && c.asInt(QStringLiteral("Nendo")) == nendoFromText(text);
     });
     installBackColor(TableNenkanShuukei);
     installBackColor(TableYosanJissekiTaihi);
+    TableYosanJissekiTaihi->addCalcField(QStringLiteral("CalcNenkanYosanGoukei"), FieldType::Integer);
+    TableYosanJissekiTaihi->onCalcFields = [backColor = TableYosanJissekiTaihi->onCalcFields](Cursor &c) {
+        backColor(c);
+        Yosan::Months yosan;
+        for (int m = 0; m < 12; ++m)
+            if (!c.isNull(Yosan::yosanField(m + 1)))
+                yosan[m] = c.asMoney(Yosan::yosanField(m + 1));
+        const auto total = Yosan::annualBudgetTotal(int(c.asInt(QStringLiteral("HimokuCode"))), yosan);
+        c.setValue(QStringLiteral("CalcNenkanYosanGoukei"), total ? QVariant(qlonglong(*total)) : QVariant());
+    };
 }
 
 TDtmShuukei::~TDtmShuukei() = default;

@@ -33,7 +33,8 @@ public:
     // Text of the fiscal-year box that the record filters read; unset while the main window
     // does not exist, and then every row passes.
     std::function<QString()> ShuukeihyouNendoText;  // ComboShuukeihyouNendo, for TableNenkanShuukei
-    std::function<QString()> YosanNendoTaihiText;   // ComboYosanNendoTaihi, for TableYosanJissekiTaihi
+    std::function<QString()> YosanNendoTaihiText;   // ComboYosanNendoTaihi, for TableYosanJissekiTaihi;
+                                                    // an empty box shows no row
 
     struct ShuukeiResult {
         bool done = false;     // false: the year is not a fiscal year (the message was shown)
@@ -51,6 +52,10 @@ public:
     // The tables a summary run reads and writes.
     static QStringList runTables();
 
+    // After the summary rows were written: every cursor on them re-reads, so none posts stale
+    // amounts back later and the budget comparison shows new budgets at once.
+    void refreshSummaryCursors();
+
     static TableDef yosanJissekihyouDef();
     static TableDef shuukeiGraph1Def();
     int memoryTableCreations() const { return m_memoryCreations; }
@@ -58,7 +63,6 @@ public:
 private:
     void setupQueries();
     void installBackColor(Cursor *c);
-    void refreshSummaryCursors();
     void writeRows(int nendo, const QStringList &keys, const QVector<NenkanShuukei::Row> &rows);
 
     TDtmMobu &m_mobu;

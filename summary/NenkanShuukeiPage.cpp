@@ -19,6 +19,8 @@ const QColor kGridBack(0xFD, 0xF4, 0xE1);  // cxStyleGridBack
 } // namespace
 
 QColor TNenkanShuukeiPage::summaryRowColor() { return kInfo; }
+QColor TNenkanShuukeiPage::moreSkyBlueColor() { return kMoreSkyBlue; }
+QColor TNenkanShuukeiPage::gridBackColor() { return kGridBack; }
 
 TNenkanShuukeiPage::TNenkanShuukeiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWidget *parent)
     : QWidget(parent), m_mobu(mobu), m_shuukei(shuukei)

@@ -24,8 +24,11 @@ public:
     void fillNendoList();
     // The month headers of the grid as the last run set them ("4月実績" ...).
     QStringList monthCaptions() const { return m_captions; }
-    // Shading and text colour of the summary cells (also the rules the grid draws with).
+    // Shading and text colour of the summary cells (also the rules the grid draws with). The budget
+    // pages draw with the same styles: cxStyleInfo, cxStyleMoreSkyBlue, cxStyleGridBack.
     static QColor summaryRowColor();
+    static QColor moreSkyBlueColor();
+    static QColor gridBackColor();
 
     QComboBox *ComboShuukeihyouNendo;
     TCaptionDBNavi *CaptionDBNaviNenkanShuukei;   // first, prior, next, last

@@ -93,3 +93,12 @@ struct Book {
     int rowCount() { return int(db.select("SELECT COUNT(*) FROM NenkanShuukeihyou WHERE Nendo = :y", {{"y", nendo}}).toInt(0, "COUNT(*)")); }
 };
 inline constexpr qint64 Empty = -999999;
+
+// The position of the row (block, code) among a cursor's rows; -1 when it is not there.
+inline int rowOf(const Cursor *c, int block, int code)
+{
+    for (int i = 0; i < c->recordCount(); ++i)
+        if (c->rowValue(i, "Block").toInt() == block && c->rowValue(i, "HimokuCode").toInt() == code)
+            return i;
+    return -1;
+}

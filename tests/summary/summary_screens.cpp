@@ -1,4 +1,4 @@
-// Draws the annual summary page of the real main window and the graph window on a sample year and
+// Draws the annual summary page of the real main window, the graph window and the budget page on a sample year and
 // saves them as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
 //     QT_QPA_PLATFORM=offscreen summary_screens OUTPUT_FOLDER
 #include "app/AppStyle.h"
@@ -11,6 +11,9 @@
 #include "summary/NenkanShuukeiPage.h"
 #include "summary/ShuukeiGraph.h"
 #include "summary/ShuukeiGraphForm.h"
+#include "summary/YosanJissekiTaihiPage.h"
+#include "summary/YosanSakuseiPage.h"
+#include <QComboBox>
 #include "tax/DtmZeiHoken.h"
 #include <QApplication>
 #include <QDir>
@@ -126,5 +129,28 @@ int main(int argc, char **argv)
     graph.PageControlGraph->setCurrentIndex(1);
     QTest::qWait(50);
     save(&graph, QDir(out).filePath(QStringLiteral("summary-graph.png")));
+    graph.close();
+
+    // The budget: months 2 to 11 budgeted from the month before and saved, June shown with its
+    // fill and column totals before saving, then the comparison of the year.
+    form.BtnYosanClick();
+    form.PageControlYosan->setCurrentIndex(1);
+    auto *sakusei = form.page<TYosanSakuseiPage>(MobuPage::YosanSakusei);
+    if (!sakusei)
+        return 1;
+    for (int m = 1; m <= 10; ++m) {
+        sakusei->ComboYosanNengetu->setCurrentIndex(m);
+        sakusei->ComboYosanNengetuPropertiesCloseUp();
+        sakusei->ButtonZengetuJissekiToYosanClick();
+        sakusei->ButtonYosanTateCalcClick();
+        sakusei->ButtonYosanKakuteiClick();
+    }
+    sakusei->ComboYosanNengetu->setCurrentIndex(5);
+    sakusei->ComboYosanNengetuPropertiesCloseUp();
+    sakusei->ButtonZengetuJissekiToYosanClick();
+    sakusei->ButtonYosanTateCalcClick();
+    save(&form, QDir(out).filePath(QStringLiteral("budget-sheet.png")));
+    form.PageControlYosan->setCurrentIndex(0);
+    save(&form, QDir(out).filePath(QStringLiteral("budget-comparison.png")));
     return 0;
 }

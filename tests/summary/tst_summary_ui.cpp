@@ -15,14 +15,7 @@
 #include <QTabWidget>
 
 namespace {
-int rowOf(CursorGrid *g, int block, int code)
-{
-    Cursor *c = g->cursor();
-    for (int i = 0; i < c->recordCount(); ++i)
-        if (c->rowValue(i, "Block").toInt() == block && c->rowValue(i, "HimokuCode").toInt() == code)
-            return i;
-    return -1;
-}
+int rowOf(CursorGrid *g, int block, int code) { return rowOf(g->cursor(), block, code); }
 } // namespace
 
 class TstSummaryUi : public QObject {
