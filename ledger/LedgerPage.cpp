@@ -5,6 +5,8 @@
 #include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
+#include "reports/KakuninForm.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -94,7 +96,7 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     BtnInsatu = new QToolButton(this);
     BtnInsatu->setText(QStringLiteral("印刷"));
     BtnInsatu->setToolTip(QStringLiteral("プレビューして印刷"));
-    BtnInsatu->setEnabled(false); // the report templates come later
+    BtnInsatu->setObjectName(genkin ? QStringLiteral("cxButtonGenkinPrint") : QStringLiteral("cxButtonBankPrint"));
 
     Grid = new CursorGrid(this);
     Grid->setObjectName(genkin ? QStringLiteral("cxGridGenkinDBTableView1") : QStringLiteral("cxGridDBTableView3"));
@@ -129,6 +131,9 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
     connect(ComboKouza, &QComboBox::activated, this, [this] { guarded([this] { ComboKouzaChange(); }); });
     connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { guarded([this] { BtnZandakaRecalcClick(); }); });
+    connect(BtnInsatu, &QToolButton::clicked, this, [this] {
+        guarded([this] { m_kind == LedgerKind::Genkin ? cxButtonGenkinPrintClick() : cxButtonBankPrintClick(); });
+    });
 
     // An amount typed into a cell posts the row and refreshes the balances, which resets the grid
     // and drops the cell editor that had the keyboard focus: give the focus back to the grid.
@@ -306,4 +311,35 @@ void LedgerPage::BtnZandakaRecalcClick()
 {
     CursorGridView::commitAllEditors();
     m_rules.recalcZandaka(m_kind, true);
+}
+
+void LedgerPage::cxButtonGenkinPrintClick()
+{
+    // The cash list always offers printing together first.
+    TFormKakunin::setMatometeInsatu(true);
+    printLedger();
+}
+
+void LedgerPage::cxButtonBankPrintClick()
+{
+    // The bank list keeps the choice of the previous print.
+    printLedger();
+}
+
+void LedgerPage::printLedger()
+{
+    CursorGridView::commitAllEditors();
+    Cursor &ledger = m_rules.cursor(m_kind);
+    ledger.checkBrowseMode();
+    Report::Variables v;
+    v.clear();
+    v.addCategory(Templates::Category);
+    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(this));
+    const Templates::Template t = m_kind == LedgerKind::Genkin ? Templates::frxReportDataGenkin(v) : Templates::frxReportDataBank(v);
+    Report::DataSet rows;
+    {
+        WaitCursor wait;
+        rows = t.read(ledger);
+    }
+    ReportPreviewDialog::preview(this, t, std::move(rows));
 }

@@ -5,6 +5,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,6 +101,7 @@ THimokuListPage::THimokuListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     top->addStretch(1);
     top->addWidget(m_chkUtiwake);
     top->addWidget(m_btnPrint);
+    connect(m_btnPrint, &QPushButton::clicked, this, &THimokuListPage::ButtonHimokuInsatuClick);
 
     auto *orderButtons = new QVBoxLayout;
     orderButtons->addStretch(1);
@@ -153,6 +155,23 @@ void THimokuListPage::move(bool up)
         reportException(std::current_exception());
     }
     m_utiwakeGrid->view()->syncToCursor();
+}
+
+void THimokuListPage::ButtonHimokuInsatuClick()
+{
+    CursorGridView::commitAllEditors();
+    try {
+        m_dm.TableHimokuList->checkBrowseMode();
+        m_dm.TableUtiwakeShosai->checkBrowseMode();
+        Report::Variables v;
+        v.clear();
+        v.addCategory(Templates::Category);
+        v.add(QStringLiteral("vIsUtiwakePress"), m_chkUtiwake->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        const Templates::Template t = Templates::frxReportHimokuUtiwake(v);
+        ReportPreviewDialog::preview(this, t, t.read(*m_dm.TableHimokuList, *m_dm.TableUtiwakeShosai));
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void THimokuListPage::BtnUpClick() { move(true); }

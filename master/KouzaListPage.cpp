@@ -6,6 +6,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -74,6 +75,7 @@ TKouzaListPage::TKouzaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent),
     m_btnPrint->setObjectName(QStringLiteral("BtnPrintKouzaList"));
     m_btnPrint->setMinimumSize(104, 44);
     top->addWidget(m_btnPrint);
+    connect(m_btnPrint, &QPushButton::clicked, this, &TKouzaListPage::ButtonKouzaInsatuClick);
 
     m_rightPanel = new QWidget(this);
     m_rightPanel->setObjectName(QStringLiteral("PanelKouzaRight"));
@@ -138,6 +140,20 @@ void TKouzaListPage::toggleClicked(int kind)
         m_rightPanel->hide();
     else
         m_tabs->setCurrentIndex(kind);
+}
+
+void TKouzaListPage::ButtonKouzaInsatuClick()
+{
+    CursorGridView::commitEditors(m_dm.TableKouzaList);
+    try {
+        m_dm.TableKouzaList->checkBrowseMode();
+        const Templates::Template t = Templates::frxReportKouzaList();
+        Report::DataSet rows = t.read(*m_dm.TableKouzaList);
+        rows.mapField(QStringLiteral("SisanHusai"), [](const QVariant &v) { return v.isNull() ? v : QVariant(Kouza::sisanHusaiText(v.toBool())); });
+        ReportPreviewDialog::preview(this, t, std::move(rows));
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void TKouzaListPage::BtnTorokuClick()

@@ -6,6 +6,8 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
+#include "reports/ZeroRowDialog.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +61,9 @@ TNenkanShuukeiPage::TNenkanShuukeiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWi
     ButtonSaiKeisan = new QPushButton(QStringLiteral("再計算"), this);
     ButtonSaiKeisan->setObjectName(QStringLiteral("ButtonSaiKeisan"));
     connect(ButtonSaiKeisan, &QPushButton::clicked, this, &TNenkanShuukeiPage::ComboShuukeihyouNendoPropertiesCloseUp);
-    // Wired by the reports: the button keeps its place until then.
     ButtonNenkanShuukeiPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     ButtonNenkanShuukeiPrint->setObjectName(QStringLiteral("ButtonNenkanShuukeiPrint"));
-    ButtonNenkanShuukeiPrint->setEnabled(false);
+    connect(ButtonNenkanShuukeiPrint, &QPushButton::clicked, this, &TNenkanShuukeiPage::ButtonNenkanShuukeiPrintClick);
     ButtonShuukeiGraph = new QPushButton(QStringLiteral("グラフ作成"), this);
     ButtonShuukeiGraph->setObjectName(QStringLiteral("ButtonShuukeiGraph"));
     connect(ButtonShuukeiGraph, &QPushButton::clicked, this, &TNenkanShuukeiPage::ButtonShuukeiGraphClick);
@@ -219,4 +220,23 @@ void TNenkanShuukeiPage::ButtonShuukeiGraphClick()
     }
     TFormShuukeiGraph form(m_shuukei, window());
     Dialogs::instance().exec(form);
+}
+
+void TNenkanShuukeiPage::ButtonNenkanShuukeiPrintClick()
+{
+    Report::Variables v;
+    v.clear();
+    v.addCategory(Templates::Category);
+    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(ComboShuukeihyouNendo->currentText()));
+    for (int m = 1; m <= 12; ++m)
+        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(m_captions.value(m - 1)));
+    const std::optional<bool> hideZeroRows = ZeroRowDialog::ask(this);
+    if (!hideZeroRows)
+        return;
+    try {
+        const Templates::Template t = Templates::frxReportNenkanShuukei(v, *hideZeroRows);
+        ReportPreviewDialog::preview(this, t, t.read(*m_shuukei.TableNenkanShuukei));
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
