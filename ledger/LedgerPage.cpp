@@ -5,7 +5,6 @@
 #include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
-#include "reports/KakuninForm.h"
 #include "reports/ReportPreviewDialog.h"
 #include <QApplication>
 #include <QButtonGroup>
@@ -313,33 +312,6 @@ void LedgerPage::BtnZandakaRecalcClick()
     m_rules.recalcZandaka(m_kind, true);
 }
 
-void LedgerPage::cxButtonGenkinPrintClick()
-{
-    // The cash list always offers printing together first.
-    TFormKakunin::setMatometeInsatu(true);
-    printLedger();
-}
+void LedgerPage::cxButtonGenkinPrintClick() { ReportPrint::dataGenkin(this, *m_dm.TableDataGenkin); }
 
-void LedgerPage::cxButtonBankPrintClick()
-{
-    // The bank list keeps the choice of the previous print.
-    printLedger();
-}
-
-void LedgerPage::printLedger()
-{
-    CursorGridView::commitAllEditors();
-    Cursor &ledger = m_rules.cursor(m_kind);
-    ledger.checkBrowseMode();
-    Report::Variables v;
-    v.clear();
-    v.addCategory(Templates::Category);
-    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(this));
-    const Templates::Template t = m_kind == LedgerKind::Genkin ? Templates::frxReportDataGenkin(v) : Templates::frxReportDataBank(v);
-    Report::DataSet rows;
-    {
-        WaitCursor wait;
-        rows = t.read(ledger);
-    }
-    ReportPreviewDialog::preview(this, t, std::move(rows));
-}
+void LedgerPage::cxButtonBankPrintClick() { ReportPrint::dataBank(this, *m_dm.TableDataBank); }

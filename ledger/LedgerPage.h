@@ -55,7 +55,6 @@ private:
     void fillNendoList();
     void fillKouzaList();
     void showNendo(int nendo);
-    void printLedger();
     QList<GridColumn> columns();
 
     TDtmMobu &m_dm;

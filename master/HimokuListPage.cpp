@@ -159,16 +159,8 @@ void THimokuListPage::move(bool up)
 
 void THimokuListPage::ButtonHimokuInsatuClick()
 {
-    CursorGridView::commitAllEditors();
     try {
-        m_dm.TableHimokuList->checkBrowseMode();
-        m_dm.TableUtiwakeShosai->checkBrowseMode();
-        Report::Variables v;
-        v.clear();
-        v.addCategory(Templates::Category);
-        v.add(QStringLiteral("vIsUtiwakePress"), m_chkUtiwake->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-        const Templates::Template t = Templates::frxReportHimokuUtiwake(v);
-        ReportPreviewDialog::preview(this, t, t.read(*m_dm.TableHimokuList, *m_dm.TableUtiwakeShosai));
+        ReportPrint::himokuUtiwake(this, *m_dm.TableHimokuList, *m_dm.TableUtiwakeShosai, m_chkUtiwake->isChecked());
     } catch (...) {
         reportException(std::current_exception());
     }

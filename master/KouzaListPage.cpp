@@ -144,13 +144,8 @@ void TKouzaListPage::toggleClicked(int kind)
 
 void TKouzaListPage::ButtonKouzaInsatuClick()
 {
-    CursorGridView::commitEditors(m_dm.TableKouzaList);
     try {
-        m_dm.TableKouzaList->checkBrowseMode();
-        const Templates::Template t = Templates::frxReportKouzaList();
-        Report::DataSet rows = t.read(*m_dm.TableKouzaList);
-        rows.mapField(QStringLiteral("SisanHusai"), [](const QVariant &v) { return v.isNull() ? v : QVariant(Kouza::sisanHusaiText(v.toBool())); });
-        ReportPreviewDialog::preview(this, t, std::move(rows));
+        ReportPrint::kouzaList(this, *m_dm.TableKouzaList, Kouza::sisanHusaiText);
     } catch (...) {
         reportException(std::current_exception());
     }

@@ -127,14 +127,17 @@ DataSet fromCursor(const Cursor &c, const QStringList &fields)
 {
     DataSet d(fields);
     QVector<FieldType> types;
-    for (const QString &f : fields)
-        types << c.fieldType(f);
+    QVector<bool> present;
+    for (const QString &f : fields) {
+        present << c.hasField(f);
+        types << (present.last() ? c.fieldType(f) : FieldType::VarChar);
+    }
     const int n = c.recordCount();
     for (int i = 0; i < n; ++i) {
         QVariantList row;
         row.reserve(fields.size());
         for (int k = 0; k < fields.size(); ++k)
-            row << natural(c.rowValue(i, fields[k]), types[k]);
+            row << (present[k] ? natural(c.rowValue(i, fields[k]), types[k]) : QVariant());
         d.append(row);
     }
     return d;

@@ -83,7 +83,7 @@ private:
 };
 
 // The rows a cursor shows, in its order and with its filter; the cursor does not move.
-// Amounts become Money, dates QDate and booleans bool.
+// Amounts become Money, dates QDate and booleans bool; a field the cursor lacks stays empty.
 DataSet fromCursor(const Cursor &c, const QStringList &fields);
 // The master cursor's rows, each with the rows its detail cursor shows for it. The master is walked
 // (its detail follows) and put back on the row it was on.

@@ -1,5 +1,9 @@
 #include "ReportPreviewDialog.h"
+#include "KakuninForm.h"
+#include "ZeroRowDialog.h"
 #include "data/DtmMobu.h"
+#include "engine/Cursor.h"
+#include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QAction>
 #include <QApplication>
@@ -93,3 +97,166 @@ int ReportPreviewDialog::preview(QWidget *parent, const Templates::Template &t, 
     ReportPreviewDialog dlg(t.report, std::move(data), parent ? parent->window() : nullptr);
     return Dialogs::instance().exec(dlg);
 }
+
+namespace ReportPrint {
+namespace {
+// Variables as a print button starts them: cleared, with the category.
+Report::Variables startVariables()
+{
+    Report::Variables v;
+    v.clear();
+    v.addCategory(Templates::Category);
+    return v;
+}
+
+// Pending edits are posted first: the report prints stored rows.
+void postEdits(std::initializer_list<Cursor *> cursors)
+{
+    CursorGridView::commitAllEditors();
+    for (Cursor *c : cursors)
+        if (c->isOpen())
+            c->checkBrowseMode();
+}
+
+void show(QWidget *parent, const Templates::Template &t, const std::function<Report::DataSet()> &read)
+{
+    Report::DataSet rows;
+    {
+        WaitCursor wait;
+        rows = read();
+    }
+    ReportPreviewDialog::preview(parent, t, std::move(rows));
+}
+
+void ledger(QWidget *parent, Cursor &rows, bool genkin)
+{
+    postEdits({&rows});
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent));
+    const Templates::Template t = genkin ? Templates::frxReportDataGenkin(v) : Templates::frxReportDataBank(v);
+    show(parent, t, [&] { return t.read(rows); });
+}
+} // namespace
+
+void kouzaList(QWidget *parent, Cursor &rows, const std::function<QString(bool)> &sisanHusaiText)
+{
+    postEdits({&rows});
+    const Templates::Template t = Templates::frxReportKouzaList();
+    show(parent, t, [&] {
+        Report::DataSet d = t.read(rows);
+        d.mapField(QStringLiteral("SisanHusai"), [&](const QVariant &v) { return v.isNull() ? v : QVariant(sisanHusaiText(v.toBool())); });
+        return d;
+    });
+}
+
+void himokuUtiwake(QWidget *parent, Cursor &himoku, Cursor &utiwake, bool withUtiwake)
+{
+    postEdits({&himoku, &utiwake});
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vIsUtiwakePress"), withUtiwake ? QStringLiteral("True") : QStringLiteral("False"));
+    const Templates::Template t = Templates::frxReportHimokuUtiwake(v);
+    show(parent, t, [&] { return t.read(himoku, utiwake); });
+}
+
+void dataGenkin(QWidget *parent, Cursor &rows)
+{
+    // The cash list always offers printing together first.
+    TFormKakunin::setMatometeInsatu(true);
+    ledger(parent, rows, true);
+}
+
+void dataBank(QWidget *parent, Cursor &rows) { ledger(parent, rows, false); }
+
+void creditData(QWidget *parent, Cursor &master, Cursor &shousai)
+{
+    postEdits({&master, &shousai});
+    Report::Variables v = startVariables();
+    TFormKakunin::setMatometeInsatu(true);
+    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent));
+    const Templates::Template t = Templates::frxReportCreditData(v);
+    show(parent, t, [&] { return t.read(master, shousai); });
+}
+
+void loanData(QWidget *parent, Cursor &master, Cursor &shousai)
+{
+    postEdits({&master, &shousai});
+    const Templates::Template t = Templates::frxReportLoanData(startVariables());
+    show(parent, t, [&] { return t.read(master, shousai); });
+}
+
+void yoteihyou(QWidget *parent, Cursor &rows, bool nendoChecked)
+{
+    postEdits({&rows});
+    Report::Variables v = startVariables();
+    if (nendoChecked) {
+        v.add(QStringLiteral("vIsKaipage"), QStringLiteral("False"));
+    } else {
+        TFormKakunin::setMatometeInsatu(true);
+        v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent, QStringLiteral("年度別に印刷する")));
+    }
+    const Templates::Template t = Templates::frxReportYoteihyou(v);
+    show(parent, t, [&] { return t.read(rows); });
+}
+
+void zandakaList(QWidget *parent, Cursor &rows)
+{
+    postEdits({&rows});
+    const Templates::Template t = Templates::frxReportFileteredZandakaList();
+    show(parent, t, [&] { return t.read(rows); });
+}
+
+void nenkanShuukei(QWidget *parent, Cursor &rows, const QString &nendoText, const QStringList &monthCaptions)
+{
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(nendoText));
+    for (int m = 1; m <= 12; ++m)
+        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(monthCaptions.value(m - 1)));
+    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
+    if (!hide)
+        return;
+    const Templates::Template t = Templates::frxReportNenkanShuukei(v, *hide);
+    show(parent, t, [&] { return t.read(rows); });
+}
+
+void yosanJissekiMemory(QWidget *parent, Cursor &rows, const QString &nengetuText)
+{
+    postEdits({&rows});
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vYosanNengetu"), Report::Variables::quoted(nengetuText));
+    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
+    if (!hide)
+        return;
+    const Templates::Template t = Templates::frxReportYosanJissekiMemory(v, *hide);
+    show(parent, t, [&] { return t.read(rows); });
+}
+
+void yosanJissekiTaihi(QWidget *parent, Cursor &rows, const QString &nendoText, const QStringList &bandCaptions)
+{
+    postEdits({&rows});
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(nendoText));
+    for (int m = 1; m <= 12; ++m)
+        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(bandCaptions.value(m - 1)));
+    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
+    if (!hide)
+        return;
+    const Templates::Template t = Templates::frxReportYosanJissekiTaihi(v, *hide);
+    show(parent, t, [&] { return t.read(rows); });
+}
+
+void kyuuyoMeisai(QWidget *parent, const QList<std::pair<QString, QString>> &scriptVariables)
+{
+    // Script variables hold plain text; quoted, they read back as the same text.
+    Report::Variables v;
+    for (const auto &[name, text] : scriptVariables)
+        v.add(name, Report::Variables::quoted(text));
+    ReportPreviewDialog::preview(parent, Templates::frxReportKyuuyoMeisai(v), Report::DataSet());
+}
+
+void zeiHokenItiran(QWidget *parent, Cursor &rows)
+{
+    postEdits({&rows});
+    const Templates::Template t = Templates::frxReportZeiHokenItiran();
+    show(parent, t, [&] { return t.read(rows); });
+}
+} // namespace ReportPrint

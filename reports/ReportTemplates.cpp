@@ -270,7 +270,7 @@ Template frxReportCreditData(const Variables &v)
 
 Template frxReportLoanData(const Variables &v)
 {
-    const QVector<Col> cols{C("利用年月日", "RiyouNengappi", 22), L("ローン名", "LoanTitle", 34), L("費目名", "LookHimokumei", 24),
+    const QVector<Col> cols{C("利用年月日", "RiyouNengappi", 24), L("ローン名", "LoanTitle", 32), L("費目名", "LookHimokumei", 24),
                             R("借入金額", "CreditKingaku", 24, Format::Money), R("ボーナス", "BonusHensaiKingaku", 20),
                             R("総支払額", "TotalSiharaigaku", 22), R("期間", "HensaiKikan", 10), C("単", "HensaiKikanTan-i", 8),
                             R("利率", "Nenriritu", 12), C("支払日", "Siharaibi", 14), L("引落し先口座名", "LookKouzamei", 31),
@@ -286,9 +286,9 @@ Template frxReportLoanData(const Variables &v)
 
 Template frxReportYoteihyou(const Variables &v)
 {
-    const QVector<Col> cols{C("引落し日", "Hikiotosibi", 22),   C("区", "Shubetu", 8),           L("口座名", "Kouzamei", 32),
+    const QVector<Col> cols{C("引落し日", "Hikiotosibi", 24),   C("区", "Shubetu", 8),           L("口座名", "Kouzamei", 30),
                             L("費目名", "Himokumei", 28),       R("引落し額", "Hikiotosigaku", 26, Format::Money),
-                            L("引落し先銀行口座名", "HikiotosisakiKouzamei", 38), C("利用日", "Hizuke", 22),
+                            L("引落し先銀行口座名", "HikiotosisakiKouzamei", 36), C("利用日", "Hizuke", 24),
                             C("済み", "IsHikiotosizumi", 14, Format::Mark)};
     Template t;
     t.report.name = QStringLiteral("frxReportYoteihyou");

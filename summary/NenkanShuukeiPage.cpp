@@ -7,7 +7,6 @@
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
 #include "reports/ReportPreviewDialog.h"
-#include "reports/ZeroRowDialog.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -224,18 +223,8 @@ void TNenkanShuukeiPage::ButtonShuukeiGraphClick()
 
 void TNenkanShuukeiPage::ButtonNenkanShuukeiPrintClick()
 {
-    Report::Variables v;
-    v.clear();
-    v.addCategory(Templates::Category);
-    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(ComboShuukeihyouNendo->currentText()));
-    for (int m = 1; m <= 12; ++m)
-        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(m_captions.value(m - 1)));
-    const std::optional<bool> hideZeroRows = ZeroRowDialog::ask(this);
-    if (!hideZeroRows)
-        return;
     try {
-        const Templates::Template t = Templates::frxReportNenkanShuukei(v, *hideZeroRows);
-        ReportPreviewDialog::preview(this, t, t.read(*m_shuukei.TableNenkanShuukei));
+        ReportPrint::nenkanShuukei(this, *m_shuukei.TableNenkanShuukei, ComboShuukeihyouNendo->currentText(), m_captions);
     } catch (...) {
         reportException(std::current_exception());
     }

@@ -180,9 +180,5 @@ void ZandakaListPage::ButtonKimmatuToJinendoClick()
 
 void ZandakaListPage::ButtonZandakaInsatuClick()
 {
-    CursorGridView::commitAllEditors();
-    Cursor &list = *m_dm.TableFilteredZandakaList;
-    list.checkBrowseMode();
-    const Templates::Template t = Templates::frxReportFileteredZandakaList();
-    ReportPreviewDialog::preview(this, t, t.read(list));
+    ReportPrint::zandakaList(this, *m_dm.TableFilteredZandakaList);
 }

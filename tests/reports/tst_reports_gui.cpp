@@ -242,6 +242,73 @@ private Q_SLOTS:
         QCOMPARE(count(text, S("3,400")), 2);
     }
 
+    // The helpers the pages still to come call: the credit list over the edit cursors and their
+    // instalments, the schedule with its relabelled question, the salary slip from its texts.
+    void printHelpersOfPagesToCome()
+    {
+        startProgram();
+        db().exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (4010, 'クレジットカード', 0, 'Aカード'), "
+                                 "(3010, '銀行口座', 1, 'A銀行')"));
+        db().exec(QStringLiteral("INSERT INTO CreditMaster (KouzaCode, RiyouNengappi, HimokuCode, CreditKingaku, BunkatuKaisuu, Zandaka, "
+                                 "TotalSiharaigaku, HikiotosisakiKouzaCode) VALUES (4010, '2026-04-10', 190, 360000000, 3, 240000000, 360000000, 3010)"));
+        const qint64 master = db().select(QStringLiteral("SELECT AutoCounter FROM CreditMaster")).toInt(0, QStringLiteral("AutoCounter"));
+        for (int k = 1; k <= 3; ++k)
+            db().exec(QStringLiteral("INSERT INTO CreditShousai (CreditMasterCounter, BunkatuBaraiNankaime, Hikiotosibi, HikiotosiKingaku, "
+                                     "Hikiotosizumika, KariireZangaku) VALUES (:m, :k, :d, 120000000, :z, :r)"),
+                      {{"m", master}, {"k", k}, {"d", QDate(2026, 4 + k, 27)}, {"z", k == 1}, {"r", (36000 - 12000 * k) * 10000LL}});
+        mobu->TableCreditMasterEdit->refresh();
+        mobu->TableCreditShousaiEdit->refresh();
+        const QString file = path("クレジット.pdf");
+        answerKakunin(false);
+        exportNextPreview(file);
+        ReportPrint::creditData(form.get(), *mobu->TableCreditMasterEdit, *mobu->TableCreditShousaiEdit);
+        QCOMPARE(Report::pdfExport().fileName, S("クレジット入力データ一覧表.pdf"));
+        QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("False"));
+        const QString credit = ReportPdf::text(file);
+        QVERIFY(has(lineWith(credit, S("2026/04/10")), S("36,00033010")));
+        QVERIFY(has(credit, S("12026/05/2712,000済み24,000")));
+        QVERIFY(has(credit, S("22026/06/2712,000未12,000")));
+        QVERIFY(has(credit, S("32026/07/2712,000未0")));
+
+        // The schedule: without the year box, the question offers "年度別に印刷する", "まとめて" checked.
+        db().exec(QStringLiteral("INSERT INTO SiharaiYoteihyou (Hikiotosibi, KouzaCode, HimokuCode, Counter, Hikiotosigaku, HikiotosisakiCode, "
+                                 "IsHikiotosizumi, Shubetu) VALUES ('2026-05-27', 4010, 190, 1, 120000000, 3010, 1, 'ボ')"));
+        mobu->TableSiharaiYoteihyou0->refresh();
+        QString caption;
+        bool matometeFirst = false;
+        Dialogs::answerNextDialog([&](QDialog &d) {
+            auto &k = dynamic_cast<TFormKakunin &>(d);
+            caption = k.RadioTukigotoInsatu->text();
+            matometeFirst = k.RadioMatometeInsatu->isChecked();
+            k.RadioTukigotoInsatu->setChecked(true);
+            k.ButtonOKClick();
+            return int(QDialog::Accepted);
+        });
+        const QString yotei = path("予定.pdf");
+        exportNextPreview(yotei);
+        ReportPrint::yoteihyou(form.get(), *mobu->TableSiharaiYoteihyou0, false);
+        QCOMPARE(caption, S("年度別に印刷する"));
+        QVERIFY(matometeFirst);
+        QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("True"));
+        QVERIFY(has(lineWith(ReportPdf::text(yotei), S("2026/05/27")), S("ボ")));
+        QVERIFY(lineWith(ReportPdf::text(yotei), S("2026/05/27")).trimmed().endsWith(QLatin1Char('X')));
+        // With the year box: no question, the years run on.
+        const int asked = Dialogs::shownDialogs().size();
+        exportNextPreview(yotei);
+        ReportPrint::yoteihyou(form.get(), *mobu->TableSiharaiYoteihyou0, true);
+        QCOMPARE(Dialogs::shownDialogs().mid(asked), QStringList{S("ReportPreviewDialog")});
+        QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("False"));
+        QCOMPARE(Report::pdfExport().fileName, S("支払い予定表.pdf"));
+
+        // The salary slip sets no file name of its own.
+        const QString slip = path("給与.pdf");
+        exportNextPreview(slip);
+        ReportPrint::kyuuyoMeisai(form.get(), {{S("Hizuke"), S("2026/05/25")}, {S("InMoney"), S("   300,000")}, {S("Tedorigaku"), S("   250,000")}});
+        QCOMPARE(Report::pdfExport().fileName, S("支払い予定表.pdf"));
+        QVERIFY(has(ReportPdf::text(slip), S("日付：2026/05/25")));
+        QVERIFY(has(ReportPdf::text(slip), S("手取額：250,000円")));
+    }
+
 private:
     // Two months of cash entries in this year and one of last year, the cash page shown.
     void cashSetUp()
