@@ -16,7 +16,9 @@
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
 #include <QFile>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QToolBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -307,6 +309,31 @@ private Q_SLOTS:
         QCOMPARE(Report::pdfExport().fileName, S("支払い予定表.pdf"));
         QVERIFY(has(ReportPdf::text(slip), S("日付：2026/05/25")));
         QVERIFY(has(ReportPdf::text(slip), S("手取額：250,000円")));
+    }
+
+    // The preview itself: the pages are made on the printer it shows, its toolbar offers the export.
+    void previewShowsThePages()
+    {
+        startProgram();
+        Report::Variables v;
+        v.add(QStringLiteral("vIsKaipage"), S("True"));
+        const Templates::Template t = Templates::frxReportDataGenkin(v);
+        Report::DataSet d(t.fields);
+        for (int m = 1; m <= 3; ++m) {
+            QVariantList row;
+            for (const QString &f : t.fields)
+                row << (f == QLatin1String("CalcNenGetu") ? QVariant(QStringLiteral("26年%1月").arg(m)) : QVariant());
+            d.append(row);
+        }
+        ReportPreviewDialog dlg(t.report, d, form.get());
+        QVERIFY(dlg.findChild<QToolBar *>()->actions().contains(dlg.pdfAction()));
+        QCOMPARE(dlg.pdfAction()->text(), S("PDF出力"));
+        QCOMPARE(dlg.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        dlg.show();
+        auto *widget = dlg.findChild<QPrintPreviewWidget *>();
+        QVERIFY(widget);
+        QTRY_COMPARE(widget->pageCount(), 3);
+        dlg.close();
     }
 
 private:
