@@ -128,6 +128,27 @@ void show(QWidget *parent, const Templates::Template &t, const std::function<Rep
     ReportPreviewDialog::preview(parent, t, std::move(rows));
 }
 
+// The fiscal year's text and the twelve month headings, quoted.
+Report::Variables yearAndMonths(const QString &nendoText, const QStringList &captions)
+{
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(nendoText));
+    for (int m = 1; m <= 12; ++m)
+        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(captions.value(m - 1)));
+    return v;
+}
+
+// The summary, budget and comparison ask the "確認" page first; closed without OK, nothing is printed.
+void summaryReport(QWidget *parent, Cursor &rows, const Report::Variables &v, Templates::Template (*build)(const Report::Variables &, bool))
+{
+    postEdits({&rows});
+    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
+    if (!hide)
+        return;
+    const Templates::Template t = build(v, *hide);
+    show(parent, t, [&] { return t.read(rows); });
+}
+
 void ledger(QWidget *parent, Cursor &rows, bool genkin)
 {
     postEdits({&rows});
@@ -207,41 +228,19 @@ void zandakaList(QWidget *parent, Cursor &rows)
 
 void nenkanShuukei(QWidget *parent, Cursor &rows, const QString &nendoText, const QStringList &monthCaptions)
 {
-    Report::Variables v = startVariables();
-    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(nendoText));
-    for (int m = 1; m <= 12; ++m)
-        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(monthCaptions.value(m - 1)));
-    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
-    if (!hide)
-        return;
-    const Templates::Template t = Templates::frxReportNenkanShuukei(v, *hide);
-    show(parent, t, [&] { return t.read(rows); });
+    summaryReport(parent, rows, yearAndMonths(nendoText, monthCaptions), Templates::frxReportNenkanShuukei);
 }
 
 void yosanJissekiMemory(QWidget *parent, Cursor &rows, const QString &nengetuText)
 {
-    postEdits({&rows});
     Report::Variables v = startVariables();
     v.add(QStringLiteral("vYosanNengetu"), Report::Variables::quoted(nengetuText));
-    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
-    if (!hide)
-        return;
-    const Templates::Template t = Templates::frxReportYosanJissekiMemory(v, *hide);
-    show(parent, t, [&] { return t.read(rows); });
+    summaryReport(parent, rows, v, Templates::frxReportYosanJissekiMemory);
 }
 
 void yosanJissekiTaihi(QWidget *parent, Cursor &rows, const QString &nendoText, const QStringList &bandCaptions)
 {
-    postEdits({&rows});
-    Report::Variables v = startVariables();
-    v.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(nendoText));
-    for (int m = 1; m <= 12; ++m)
-        v.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(bandCaptions.value(m - 1)));
-    const std::optional<bool> hide = ZeroRowDialog::ask(parent);
-    if (!hide)
-        return;
-    const Templates::Template t = Templates::frxReportYosanJissekiTaihi(v, *hide);
-    show(parent, t, [&] { return t.read(rows); });
+    summaryReport(parent, rows, yearAndMonths(nendoText, bandCaptions), Templates::frxReportYosanJissekiTaihi);
 }
 
 void kyuuyoMeisai(QWidget *parent, const QList<std::pair<QString, QString>> &scriptVariables)

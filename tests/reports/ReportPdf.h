@@ -78,4 +78,15 @@ inline Report::DataSet rows(const QStringList &fields, const QList<QVariantMap> 
 
 inline QVariant yen(qint64 y) { return QVariant::fromValue(Money::yen(y)); }
 
+// Variables as a print button sets them: the category, then the values (expressions).
+inline Report::Variables vars(std::initializer_list<std::pair<const char *, QString>> values)
+{
+    Report::Variables v;
+    v.clear();
+    v.addCategory(Templates::Category);
+    for (const auto &[name, expression] : values)
+        v.add(QString::fromLatin1(name), expression);
+    return v;
+}
+
 } // namespace ReportPdf

@@ -1,37 +1,17 @@
 // Writes a sample PDF of every template, with a few made-up rows, and its first page as a PNG, into
 // the folder given (docs/reports): a look at the layouts without running the program.
-#include "reports/ReportTemplates.h"
+#include "ReportPdf.h"
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 
 using namespace Report;
+using ReportPdf::rows;
+using ReportPdf::vars;
+using ReportPdf::yen;
 
 namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
-QVariant yen(qint64 y) { return QVariant::fromValue(Money::yen(y)); }
-
-DataSet rows(const QStringList &fields, const QList<QVariantMap> &maps)
-{
-    DataSet d(fields);
-    for (const QVariantMap &m : maps) {
-        QVariantList v;
-        for (const QString &f : fields)
-            v << m.value(f);
-        d.append(v);
-    }
-    return d;
-}
-
-Variables vars(std::initializer_list<std::pair<const char *, QString>> values)
-{
-    Variables v;
-    v.addCategory(Templates::Category);
-    for (const auto &[n, e] : values)
-        v.add(QString::fromLatin1(n), e);
-    return v;
-}
-
 void sample(const QDir &out, const QString &name, const Templates::Template &t, const DataSet &d)
 {
     const QString pdf = out.filePath(name + QStringLiteral(".pdf"));
@@ -88,7 +68,7 @@ DataSet summaryRows(const Templates::Template &t)
     return rows(t.fields, out);
 }
 
-DataSet creditRows(const Templates::Template &t, bool loan)
+DataSet creditRows(const Templates::Template &t)
 {
     DataSet d(t.fields);
     for (int p = 0; p < 2; ++p) {
@@ -106,7 +86,6 @@ DataSet creditRows(const Templates::Template &t, bool loan)
                                 {"Hikiotosizumika", k == 1}, {"KariireZangaku", yen(36000 - 12000 * k)}};
         d.append(v, rows(t.detailFields, inst));
     }
-    Q_UNUSED(loan);
     return d;
 }
 } // namespace
@@ -123,9 +102,9 @@ int main(int argc, char **argv)
     auto bank = Templates::frxReportDataBank(together);
     sample(out, S("bank-list"), bank, rows(bank.fields, cashRows(true)));
     auto credit = Templates::frxReportCreditData(together);
-    sample(out, S("credit-list"), credit, creditRows(credit, false));
+    sample(out, S("credit-list"), credit, creditRows(credit));
     auto loan = Templates::frxReportLoanData(vars({}));
-    sample(out, S("loan-list"), loan, creditRows(loan, true));
+    sample(out, S("loan-list"), loan, creditRows(loan));
 
     auto yotei = Templates::frxReportYoteihyou(together);
     QList<QVariantMap> sched;

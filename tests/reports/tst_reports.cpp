@@ -12,16 +12,6 @@ namespace {
 QString S(const char *s) { return QString::fromUtf8(s); }
 const QDate kPrintDate(2026, 12, 15);
 
-Report::Variables vars(std::initializer_list<std::pair<const char *, QString>> values)
-{
-    Report::Variables v;
-    v.clear();
-    v.addCategory(Templates::Category);
-    for (const auto &[name, expression] : values)
-        v.add(QString::fromLatin1(name), expression);
-    return v;
-}
-
 QVariantMap cashRow(const QDate &d, const char *utiwake, qint64 in, qint64 out)
 {
     return {{"Hizuke", d},
