@@ -90,10 +90,10 @@ THimokuListPage::THimokuListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     orderLabel->setAlignment(Qt::AlignCenter);
 
     m_btnPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
-    m_btnPrint->setObjectName(QStringLiteral("BtnPrintHimokuList"));
+    m_btnPrint->setObjectName(QStringLiteral("ButtonHimokuInsatu"));
     m_btnPrint->setMinimumHeight(36);
     m_chkUtiwake = new QCheckBox(QStringLiteral("内訳も印刷する"), this);
-    m_chkUtiwake->setObjectName(QStringLiteral("CheckBoxPrintUtiwake"));
+    m_chkUtiwake->setObjectName(QStringLiteral("CheckBoxUtiwakeInsatu"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_naviMove);

@@ -72,7 +72,7 @@ TKouzaListPage::TKouzaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent),
     connect(m_toggles, &QButtonGroup::idClicked, this, &TKouzaListPage::toggleClicked);
     top->addSpacing(12);
     m_btnPrint = new QPushButton(QStringLiteral("プレビューして\n印刷"), this);
-    m_btnPrint->setObjectName(QStringLiteral("BtnPrintKouzaList"));
+    m_btnPrint->setObjectName(QStringLiteral("ButtonKouzaInsatu"));
     m_btnPrint->setMinimumSize(104, 44);
     top->addWidget(m_btnPrint);
     connect(m_btnPrint, &QPushButton::clicked, this, &TKouzaListPage::ButtonKouzaInsatuClick);

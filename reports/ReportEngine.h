@@ -153,6 +153,7 @@ struct Report {
     QString name;
     QVector<Section> sections;
     Variables variables;
+    bool pageNavigation = true; // the preview offers page navigation
     QPageLayout pageLayout(int section = 0) const;
 };
 

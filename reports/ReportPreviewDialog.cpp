@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
@@ -40,6 +42,20 @@ Report::Progress ReportProgress::callback()
     };
 }
 
+namespace {
+// The preview's page buttons, its page number box and the page count beside it.
+void hideNavigation(QToolBar *bar)
+{
+    static const QStringList names{QStringLiteral("First page"), QStringLiteral("Previous page"), QStringLiteral("Next page"),
+                                   QStringLiteral("Last page")};
+    for (QAction *a : bar->actions()) {
+        QWidget *w = bar->widgetForAction(a);
+        if (names.contains(a->text()) || qobject_cast<QLineEdit *>(w) || qobject_cast<QLabel *>(w))
+            a->setVisible(false);
+    }
+}
+} // namespace
+
 ReportPreviewDialog::ReportPreviewDialog(const Report::Report &report, Report::DataSet data, QWidget *parent)
     : QPrintPreviewDialog(parent), m_report(report), m_data(std::move(data))
 {
@@ -55,6 +71,8 @@ ReportPreviewDialog::ReportPreviewDialog(const Report::Report &report, Report::D
     if (QToolBar *bar = findChild<QToolBar *>()) {
         bar->addSeparator();
         bar->addAction(m_pdfAction);
+        if (!m_report.pageNavigation)
+            hideNavigation(bar);
     }
     resize(1100, 800);
 }

@@ -499,6 +499,7 @@ Template frxReportKyuuyoMeisai(const Variables &scriptVariables)
 {
     Template t;
     t.report.name = QStringLiteral("frxReportKyuuyoMeisai");
+    t.report.pageNavigation = false; // one page
     t.report.variables = scriptVariables;
     Section s = section(QPageLayout::Portrait);
     Band page;

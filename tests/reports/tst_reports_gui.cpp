@@ -333,7 +333,19 @@ private Q_SLOTS:
         auto *widget = dlg.findChild<QPrintPreviewWidget *>();
         QVERIFY(widget);
         QTRY_COMPARE(widget->pageCount(), 3);
+        auto visibleTexts = [](const ReportPreviewDialog &d) {
+            QStringList out;
+            for (QAction *a : d.findChild<QToolBar *>()->actions())
+                if (a->isVisible())
+                    out << a->text();
+            return out;
+        };
+        QVERIFY(visibleTexts(dlg).contains(QStringLiteral("Next page")));
         dlg.close();
+        // The salary slip's preview has no page navigation.
+        ReportPreviewDialog slip(Templates::frxReportKyuuyoMeisai({}).report, Report::DataSet(), form.get());
+        QVERIFY(!visibleTexts(slip).contains(QStringLiteral("Next page")));
+        QVERIFY(visibleTexts(slip).contains(S("PDF出力")));
     }
 
 private:
