@@ -5,6 +5,7 @@
 #include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -94,7 +95,7 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     BtnInsatu = new QToolButton(this);
     BtnInsatu->setText(QStringLiteral("印刷"));
     BtnInsatu->setToolTip(QStringLiteral("プレビューして印刷"));
-    BtnInsatu->setEnabled(false); // the report templates come later
+    BtnInsatu->setObjectName(genkin ? QStringLiteral("cxButtonGenkinPrint") : QStringLiteral("cxButtonBankPrint"));
 
     Grid = new CursorGrid(this);
     Grid->setObjectName(genkin ? QStringLiteral("cxGridGenkinDBTableView1") : QStringLiteral("cxGridDBTableView3"));
@@ -129,6 +130,9 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
     connect(ComboKouza, &QComboBox::activated, this, [this] { guarded([this] { ComboKouzaChange(); }); });
     connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { guarded([this] { BtnZandakaRecalcClick(); }); });
+    connect(BtnInsatu, &QToolButton::clicked, this, [this] {
+        guarded([this] { m_kind == LedgerKind::Genkin ? cxButtonGenkinPrintClick() : cxButtonBankPrintClick(); });
+    });
 
     // An amount typed into a cell posts the row and refreshes the balances, which resets the grid
     // and drops the cell editor that had the keyboard focus: give the focus back to the grid.
@@ -307,3 +311,7 @@ void LedgerPage::BtnZandakaRecalcClick()
     CursorGridView::commitAllEditors();
     m_rules.recalcZandaka(m_kind, true);
 }
+
+void LedgerPage::cxButtonGenkinPrintClick() { ReportPrint::dataGenkin(this, *m_dm.TableDataGenkin); }
+
+void LedgerPage::cxButtonBankPrintClick() { ReportPrint::dataBank(this, *m_dm.TableDataBank); }

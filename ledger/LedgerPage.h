@@ -40,13 +40,15 @@ public:
     QComboBox *ComboKouza;               // ComboBoxGenkin / ComboBoxBank
     TCaptionDBNavi *Navi;
     QPushButton *BtnZandakaRecalc;
-    QToolButton *BtnInsatu;              // print (comes with the reports)
+    QToolButton *BtnInsatu;              // print: cxButtonGenkinPrintClick / cxButtonBankPrintClick
     CursorGrid *Grid;
 
     void ComboNendoCloseUp();
     void RadioKouzaClick();
     void ComboKouzaChange();
     void BtnZandakaRecalcClick();
+    void cxButtonGenkinPrintClick();
+    void cxButtonBankPrintClick();
 
 private:
     void enterPageSteps();

@@ -5,6 +5,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,10 +90,10 @@ THimokuListPage::THimokuListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     orderLabel->setAlignment(Qt::AlignCenter);
 
     m_btnPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
-    m_btnPrint->setObjectName(QStringLiteral("BtnPrintHimokuList"));
+    m_btnPrint->setObjectName(QStringLiteral("ButtonHimokuInsatu"));
     m_btnPrint->setMinimumHeight(36);
     m_chkUtiwake = new QCheckBox(QStringLiteral("内訳も印刷する"), this);
-    m_chkUtiwake->setObjectName(QStringLiteral("CheckBoxPrintUtiwake"));
+    m_chkUtiwake->setObjectName(QStringLiteral("CheckBoxUtiwakeInsatu"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_naviMove);
@@ -100,6 +101,7 @@ THimokuListPage::THimokuListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     top->addStretch(1);
     top->addWidget(m_chkUtiwake);
     top->addWidget(m_btnPrint);
+    connect(m_btnPrint, &QPushButton::clicked, this, &THimokuListPage::ButtonHimokuInsatuClick);
 
     auto *orderButtons = new QVBoxLayout;
     orderButtons->addStretch(1);
@@ -153,6 +155,15 @@ void THimokuListPage::move(bool up)
         reportException(std::current_exception());
     }
     m_utiwakeGrid->view()->syncToCursor();
+}
+
+void THimokuListPage::ButtonHimokuInsatuClick()
+{
+    try {
+        ReportPrint::himokuUtiwake(this, *m_dm.TableHimokuList, *m_dm.TableUtiwakeShosai, m_chkUtiwake->isChecked());
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void THimokuListPage::BtnUpClick() { move(true); }

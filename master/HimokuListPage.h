@@ -32,6 +32,7 @@ public:
 public slots:
     void BtnUpClick();
     void BtnDownClick();
+    void ButtonHimokuInsatuClick(); // previews and prints the categories, with their sub-items when ticked
 
 private:
     void move(bool up);

@@ -6,6 +6,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -71,9 +72,10 @@ TKouzaListPage::TKouzaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent),
     connect(m_toggles, &QButtonGroup::idClicked, this, &TKouzaListPage::toggleClicked);
     top->addSpacing(12);
     m_btnPrint = new QPushButton(QStringLiteral("プレビューして\n印刷"), this);
-    m_btnPrint->setObjectName(QStringLiteral("BtnPrintKouzaList"));
+    m_btnPrint->setObjectName(QStringLiteral("ButtonKouzaInsatu"));
     m_btnPrint->setMinimumSize(104, 44);
     top->addWidget(m_btnPrint);
+    connect(m_btnPrint, &QPushButton::clicked, this, &TKouzaListPage::ButtonKouzaInsatuClick);
 
     m_rightPanel = new QWidget(this);
     m_rightPanel->setObjectName(QStringLiteral("PanelKouzaRight"));
@@ -138,6 +140,15 @@ void TKouzaListPage::toggleClicked(int kind)
         m_rightPanel->hide();
     else
         m_tabs->setCurrentIndex(kind);
+}
+
+void TKouzaListPage::ButtonKouzaInsatuClick()
+{
+    try {
+        ReportPrint::kouzaList(this, *m_dm.TableKouzaList, Kouza::sisanHusaiText);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }
 
 void TKouzaListPage::BtnTorokuClick()

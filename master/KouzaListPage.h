@@ -36,6 +36,7 @@ public:
 
 public slots:
     void BtnTorokuClick();
+    void ButtonKouzaInsatuClick(); // previews and prints the account list
 
 private:
     void toggleClicked(int kind);

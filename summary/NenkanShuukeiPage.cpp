@@ -6,6 +6,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,10 +62,9 @@ TNenkanShuukeiPage::TNenkanShuukeiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWi
     ButtonSaiKeisan = new QPushButton(QStringLiteral("再計算"), this);
     ButtonSaiKeisan->setObjectName(QStringLiteral("ButtonSaiKeisan"));
     connect(ButtonSaiKeisan, &QPushButton::clicked, this, &TNenkanShuukeiPage::ComboShuukeihyouNendoPropertiesCloseUp);
-    // Wired by the reports: the button keeps its place until then.
     ButtonNenkanShuukeiPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     ButtonNenkanShuukeiPrint->setObjectName(QStringLiteral("ButtonNenkanShuukeiPrint"));
-    ButtonNenkanShuukeiPrint->setEnabled(false);
+    connect(ButtonNenkanShuukeiPrint, &QPushButton::clicked, this, &TNenkanShuukeiPage::ButtonNenkanShuukeiPrintClick);
     ButtonShuukeiGraph = new QPushButton(QStringLiteral("グラフ作成"), this);
     ButtonShuukeiGraph->setObjectName(QStringLiteral("ButtonShuukeiGraph"));
     connect(ButtonShuukeiGraph, &QPushButton::clicked, this, &TNenkanShuukeiPage::ButtonShuukeiGraphClick);
@@ -221,4 +221,13 @@ void TNenkanShuukeiPage::ButtonShuukeiGraphClick()
     }
     TFormShuukeiGraph form(m_shuukei, window());
     Dialogs::instance().exec(form);
+}
+
+void TNenkanShuukeiPage::ButtonNenkanShuukeiPrintClick()
+{
+    try {
+        ReportPrint::nenkanShuukei(this, *m_shuukei.TableNenkanShuukei, ComboShuukeihyouNendo->currentText(), m_captions);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }

@@ -40,6 +40,7 @@ public slots:
     void ComboShuukeihyouNendoPropertiesCloseUp();
     void NenkanShuukeiExec();
     void ButtonShuukeiGraphClick();
+    void ButtonNenkanShuukeiPrintClick();
 
 private:
     bool confirmDelete();

@@ -2,6 +2,7 @@
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include "reports/ReportPreviewDialog.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ ZandakaListPage::ZandakaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     ButtonKimmatuToJinendo->setObjectName(QStringLiteral("ButtonKimmatuToJinendo"));
     ButtonKimmatuToJinendo->setEnabled(false);
     ButtonZandakaInsatu = new QPushButton(QStringLiteral("プレビューして印刷"), this);
-    ButtonZandakaInsatu->setEnabled(false); // the report templates come later
+    ButtonZandakaInsatu->setObjectName(QStringLiteral("ButtonZandakaInsatu"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(NaviMove);
@@ -110,6 +111,7 @@ ZandakaListPage::ZandakaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     connect(ComboZandakaNendo, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { ComboZandakaNendoPropertiesChange(); }); });
     connect(ButtonCalcZandaka, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCalcZandakaClick(); }); });
     connect(ButtonKimmatuToJinendo, &QPushButton::clicked, this, [this] { guarded([this] { ButtonKimmatuToJinendoClick(); }); });
+    connect(ButtonZandakaInsatu, &QPushButton::clicked, this, [this] { guarded([this] { ButtonZandakaInsatuClick(); }); });
     fillNendoList();
 }
 
@@ -174,4 +176,9 @@ void ZandakaListPage::ButtonKimmatuToJinendoClick()
     CursorGridView::commitAllEditors();
     m_rules.carryOver();
     ButtonKimmatuToJinendo->setEnabled(m_rules.carryOverEnabled());
+}
+
+void ZandakaListPage::ButtonZandakaInsatuClick()
+{
+    ReportPrint::zandakaList(this, *m_dm.TableFilteredZandakaList);
 }

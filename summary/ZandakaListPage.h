@@ -36,6 +36,7 @@ public:
     void ComboZandakaNendoPropertiesChange();
     void ButtonCalcZandakaClick();
     void ButtonKimmatuToJinendoClick();
+    void ButtonZandakaInsatuClick();
 
 private:
     void fillNendoList();

@@ -129,13 +129,14 @@ QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QSt
     return QFileDialog::getOpenFileName(parent ? parent : activeParent(), caption, folder, filter);
 }
 
-QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter, bool askOverwrite)
 {
     if (g_responder) {
         g_askedFiles << caption;
         return g_files.isEmpty() ? QString() : g_files.dequeue();
     }
-    return QFileDialog::getSaveFileName(parent ? parent : activeParent(), caption, path, filter);
+    return QFileDialog::getSaveFileName(parent ? parent : activeParent(), caption, path, filter, nullptr,
+                                        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 QString Dialogs::existingFolder(QWidget *parent, const QString &caption, const QString &folder)

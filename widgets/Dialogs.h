@@ -49,7 +49,9 @@ public:
 
     // Choosers; an empty string means the user cancelled.
     QString openFileName(QWidget *parent, const QString &caption, const QString &folder = {}, const QString &filter = {});
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &path = {}, const QString &filter = {});
+    // askOverwrite false: the caller asks its own question before replacing a file.
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &path = {}, const QString &filter = {},
+                         bool askOverwrite = true);
     QString existingFolder(QWidget *parent, const QString &caption, const QString &folder = {});
 
     // Shows one of the program's own dialogs modally and returns its result code.

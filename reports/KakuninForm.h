@@ -1,0 +1,25 @@
+#pragma once
+// The print question "確認": print every group on pages of its own, or all together.
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+
+class TFormKakunin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormKakunin(QWidget *parent = nullptr);
+
+    QRadioButton *RadioTukigotoInsatu; // "月ごとに印刷する" (the schedule relabels it)
+    QRadioButton *RadioMatometeInsatu; // "まとめて印刷する"
+    QPushButton *ButtonOK;
+
+    void ButtonOKClick();
+
+    // The choice OK recorded last; the program has one such dialog, so a choice outlives it.
+    static bool matometeInsatu();
+    static void setMatometeInsatu(bool on);
+    // Shows the question and returns the value of vIsKaipage: "False" for printing together,
+    // "True" for a page per group. Closed without OK, the choice recorded before stands.
+    static QString askKaipage(QWidget *parent, const QString &firstCaption = {});
+};
