@@ -11,6 +11,9 @@
 #include "tax/SalarySlip.h"
 #include <QtTest>
 
+using Lines = QList<QPair<int, qint64>>;
+Q_DECLARE_METATYPE(Lines)
+
 struct TaxBook {
     TempDataFolder folder;
     RecordingMessages msgs;
@@ -40,7 +43,7 @@ struct TaxBook {
     Database &db() { return mobu.DatabaseMobu; }
 
     // A slip dated d with gross income on 310 and the given withholding lines (code, yen; code 0 = empty line).
-    static SalarySlip slip(const QDate &d, qint64 gross, const QList<QPair<int, qint64>> &lines, int ikisaki = 1010)
+    static SalarySlip slip(const QDate &d, qint64 gross, const Lines &lines, int ikisaki = 1010)
     {
         SalarySlip s;
         s.hizuke = d;

@@ -3,8 +3,8 @@
 #include "TaxBook.h"
 #include "data/Tables.h"
 
-using Lines = QList<QPair<int, qint64>>;
-Q_DECLARE_METATYPE(Lines)
+
+
 
 namespace {
 const QDate kPay(2026, 6, 25);
