@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -139,6 +140,24 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
             if (!QApplication::focusWidget() && Grid->view()->isVisible())
                 Grid->view()->setFocus();
         });
+    });
+
+    PopupMenuDataCopy = new QMenu(this);
+    PopupMenuDataCopy->setObjectName(QStringLiteral("PopupMenuDataCopy"));
+    N1DataCopy = PopupMenuDataCopy->addAction(QStringLiteral("データをコピーする"));
+    N1DataCopy->setObjectName(QStringLiteral("N1DataCopy"));
+    PopupMenuDataCopy->addAction(QStringLiteral("キャンセル"));
+    connect(N1DataCopy, &QAction::triggered, this, [this] {
+        if (onDataCopy)
+            onDataCopy();
+    });
+    Grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The row under the mouse becomes the selected row, the one to copy.
+        const QModelIndex at = Grid->view()->indexAt(pos);
+        if (at.isValid())
+            Grid->view()->setCurrentIndex(at);
+        PopupMenuDataCopy->popup(Grid->view()->viewport()->mapToGlobal(pos));
     });
 
     Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendo(nendo); });

@@ -9,7 +9,9 @@
 class CursorGrid;
 struct GridColumn;
 class PickListWidget;
+class QAction;
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -42,6 +44,10 @@ public:
     QPushButton *BtnZandakaRecalc;
     QToolButton *BtnInsatu;              // print (comes with the reports)
     CursorGrid *Grid;
+    // The grid's context menu: "データをコピーする" runs onDataCopy (set by the main window), "キャンセル" closes it.
+    QMenu *PopupMenuDataCopy;
+    QAction *N1DataCopy;
+    std::function<void()> onDataCopy;
 
     void ComboNendoCloseUp();
     void RadioKouzaClick();
