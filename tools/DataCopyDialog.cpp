@@ -113,8 +113,8 @@ TFormDataCopy::TFormDataCopy(TDtmMobu &dm, LedgerKind kind, QWidget *parent) : Q
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addWidget(Grid, 1);
-    setMinimumSize(860, 320);
-    resize(900, 360);
+    setMinimumSize(960, 320);
+    resize(980, 360);
 
     connect(ButtonCopy, &QPushButton::clicked, this, &TFormDataCopy::ButtonCopyClick);
     connect(ButtonNyuuryoku, &QPushButton::clicked, this, &TFormDataCopy::ButtonNyuuryokuClick);
