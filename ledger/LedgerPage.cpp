@@ -17,8 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
+QList<LookupItem> LedgerLists::accounts(TDtmMobu &dm, int from, int to)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
                                                  {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
@@ -28,7 +27,7 @@ QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
     return out;
 }
 
-QList<LookupItem> categoryItems(TDtmMobu &dm)
+QList<LookupItem> LedgerLists::categories(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
     QList<LookupItem> out;
@@ -37,7 +36,7 @@ QList<LookupItem> categoryItems(TDtmMobu &dm)
     return out;
 }
 
-QStringList shopNames(TDtmMobu &dm)
+QStringList LedgerLists::shopNames(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
     QStringList out;
@@ -46,6 +45,7 @@ QStringList shopNames(TDtmMobu &dm)
     return out;
 }
 
+namespace {
 // Runs a handler and shows what it threw.
 template <typename F> void guarded(F &&f)
 {
@@ -172,10 +172,10 @@ QList<GridColumn> LedgerPage::columns()
     const int from = genkin ? 1000 : 3000, to = genkin ? 2999 : 3999;
     QList<GridColumn> cols;
     cols << GridColumn(QStringLiteral("Hizuke")).date();
-    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return accountItems(dm, from, to); }).widthPx(110);
-    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return categoryItems(dm); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return LedgerLists::accounts(dm, from, to); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return LedgerLists::categories(dm); }).widthPx(110);
     if (genkin)
-        cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return shopNames(dm); }).japanese().widthPx(120);
+        cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return LedgerLists::shopNames(dm); }).japanese().widthPx(120);
     // The sub-items of the row's own category, in display order; other text is allowed.
     cols << GridColumn(QStringLiteral("Utiwake"))
                 .combo([&dm](const GridRow &r) { return InputCurrency::utiwakeOf(dm, int(r.integer(QStringLiteral("HimokuCode")))); })

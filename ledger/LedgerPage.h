@@ -4,10 +4,10 @@
 // ledger grid with its footer sums.
 #include "ledger/InputCurrencyRules.h"
 #include "ledger/LedgerRules.h"
+#include "widgets/CursorModel.h"
 #include <QWidget>
 
 class CursorGrid;
-struct GridColumn;
 class PickListWidget;
 class QAction;
 class QComboBox;
@@ -16,6 +16,13 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TCaptionDBNavi;
+
+// The choices the ledger grids offer: accounts of a code range, categories, shops.
+namespace LedgerLists {
+QList<LookupItem> accounts(TDtmMobu &dm, int from, int to);
+QList<LookupItem> categories(TDtmMobu &dm);
+QStringList shopNames(TDtmMobu &dm);
+}
 
 class LedgerPage : public QWidget {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "ZeiHokenPage.h"
+#include "ledger/InputCurrencyRules.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -17,17 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Runs a handler and shows what it threw.
-template <typename F> auto guarded(F &&f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (...) {
-        reportException(std::current_exception());
-        return decltype(f())();
-    }
-}
-
 QLineEdit *amountEditor(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(QStringLiteral("0"), parent);
@@ -215,12 +205,12 @@ TZeiHokenInputPage::TZeiHokenInputPage(TDtmZeiHoken &zei, QWidget *parent) : QWi
         if (w != ButtonTenbikiOK)
             w->installEventFilter(this);
 
-    connect(ComboTenbikiHimokuIn1, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { ComboTenbikiHimokuIn1PropertiesCloseUp(); }); });
+    connect(ComboTenbikiHimokuIn1, &QComboBox::currentIndexChanged, this, [this] { Dialogs::guarded([this] { ComboTenbikiHimokuIn1PropertiesCloseUp(); }); });
     connect(CalcEditTenbikiIn1, &QLineEdit::textChanged, this, &TZeiHokenInputPage::CalcEditiTedorigaku);
     connect(CalcEditTenbikiIn1, &QLineEdit::editingFinished, this, [this] { setAmount(CalcEditTenbikiIn1, amountOf(CalcEditTenbikiIn1)); });
     for (int i = 0; i < N; ++i) {
         connect(ComboTenbikiHimokuOut[i], &QComboBox::currentIndexChanged, this,
-                [this, i] { guarded([this, i] { ComboTenbikiHimokuOutNumPropertiesCloseUp(i + 1); }); });
+                [this, i] { Dialogs::guarded([this, i] { ComboTenbikiHimokuOutNumPropertiesCloseUp(i + 1); }); });
         connect(CalcEditTenbikiOut[i], &QLineEdit::textChanged, this, &TZeiHokenInputPage::CalcEditiTedorigaku);
         QLineEdit *e = CalcEditTenbikiOut[i];
         connect(e, &QLineEdit::editingFinished, this, [e] { setAmount(e, amountOf(e)); });
@@ -386,7 +376,7 @@ bool TZeiHokenInputPage::ButtonTenbikiOKClick()
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (e->hasFocus() && e->validator())
             setAmount(e, amountOf(e));
-    const bool saved = guarded([this] { return SalarySlipRules::save(m_zei, slip()); });
+    const bool saved = Dialogs::guarded([this] { return SalarySlipRules::save(m_zei, slip()); });
     if (saved)
         TenbikiZeiHokenClear();
     return saved;
@@ -471,15 +461,8 @@ TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
     TDtmMobu &dm = zei.mobu();
     Grid->setColumns({GridColumn(QStringLiteral("Hizuke")).date().widthPx(100), GridColumn(QStringLiteral("HimokuCode")).integer().widthPx(90),
                       GridColumn(QStringLiteral("LookHimokumei"), QStringLiteral("費目名")).readOnlyColumn().widthPx(140),
-                      GridColumn(QStringLiteral("Utiwake")).combo([&dm](const GridRow &r) {
-                          const QueryResult q = dm.DatabaseMobu.select(
-                              QStringLiteral("SELECT Utiwakemei FROM UtiwakeShousai WHERE HimokuCode = :h ORDER BY HyoujiJunjo"),
-                              {{QStringLiteral("h"), r.integer(QStringLiteral("HimokuCode"))}});
-                          QStringList out;
-                          for (int i = 0; i < q.size(); ++i)
-                              out << q.toString(i, QStringLiteral("Utiwakemei"));
-                          return out;
-                      }).japanese().widthPx(140),
+                      GridColumn(QStringLiteral("Utiwake"))
+                          .combo([&dm](const GridRow &r) { return InputCurrency::utiwakeOf(dm, int(r.integer(QStringLiteral("HimokuCode")))); }).japanese().widthPx(140),
                       GridColumn(QStringLiteral("Sishutu"), QStringLiteral("金額")).money().widthPx(120)});
     Grid->bind(zei.TableDataZeiHokenItiran);
     auto *top = new QHBoxLayout;
@@ -505,9 +488,9 @@ TZeiHokenPages::TZeiHokenPages(TDtmZeiHoken &zei, TZeiHokenInputPage *input, TZe
     zei.setMainWindowExists(true);
     zei.NendoChecked = edit->CheckBoxZeiHokeniNendo->isChecked();
     zei.reopenLists();
-    connect(list->ComboShuunyuuZeikinNendo, &QComboBox::activated, this, [this] { guarded([this] { ZeiHokeniNendoCloseUp(); }); });
-    connect(edit->ComboZeiHokeniNendo, &QComboBox::activated, this, [this] { guarded([this] { ZeiHokeniNendoCloseUp(); }); });
-    connect(edit->CheckBoxZeiHokeniNendo, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBoxZeiHokeniNendoClick(); }); });
+    connect(list->ComboShuunyuuZeikinNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ZeiHokeniNendoCloseUp(); }); });
+    connect(edit->ComboZeiHokeniNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ZeiHokeniNendoCloseUp(); }); });
+    connect(edit->CheckBoxZeiHokeniNendo, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { CheckBoxZeiHokeniNendoClick(); }); });
     fillYears(list->ComboShuunyuuZeikinNendo);
     fillYears(edit->ComboZeiHokeniNendo);
 }

@@ -1,5 +1,6 @@
 #include "DataCopyDialog.h"
 #include "ledger/InputCurrencyRules.h"
+#include "ledger/LedgerPage.h"
 #include "tax/ZeiHokenPage.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
@@ -12,34 +13,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-QList<LookupItem> items(TDtmMobu &dm, const QString &sql)
-{
-    const QueryResult r = dm.DatabaseMobu.select(sql);
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, 0), r.value(i, 1).toString()});
-    return out;
-}
-
-QStringList shopNames(TDtmMobu &dm)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
-    QStringList out;
-    for (int i = 0; i < r.size(); ++i)
-        out << r.toString(i, QStringLiteral("Tenmei"));
-    return out;
-}
-
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
-} // namespace
 
 // ---------------------------------------------------------------- ledger rows
 
@@ -83,14 +56,13 @@ TFormDataCopy::TFormDataCopy(TDtmMobu &dm, LedgerKind kind, QWidget *parent) : Q
 
     Grid = new CursorGrid(this);
     Grid->setObjectName(QStringLiteral("cxGridDataCopy"));
-    const QString accounts = bank ? QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN 3000 AND 3999 ORDER BY KouzaCode")
-                                  : QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN 1000 AND 2999 ORDER BY KouzaCode");
+    const int from = bank ? 3000 : 1000, to = bank ? 3999 : 2999;
     Grid->setColumns({GridColumn(QStringLiteral("Hizuke")).date().fmt(QStringLiteral("yyyy/mm/dd")).widthPx(100),
-                      GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("口座名")).lookup([&dm, accounts] { return items(dm, accounts); }).widthPx(110),
+                      GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("口座名")).lookup([&dm, from, to] { return LedgerLists::accounts(dm, from, to); }).widthPx(110),
                       GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目"))
-                          .lookup([&dm] { return items(dm, QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode")); })
+                          .lookup([&dm] { return LedgerLists::categories(dm); })
                           .widthPx(110),
-                      GridColumn(QStringLiteral("Tenmei"), QStringLiteral("お店など")).combo([&dm](const GridRow &) { return shopNames(dm); }).japanese().widthPx(120).hide(bank),
+                      GridColumn(QStringLiteral("Tenmei"), QStringLiteral("お店など")).combo([&dm](const GridRow &) { return LedgerLists::shopNames(dm); }).japanese().widthPx(120).hide(bank),
                       GridColumn(QStringLiteral("Utiwake"), QStringLiteral("内訳"))
                           .combo([&dm](const GridRow &r) { return InputCurrency::utiwakeOf(dm, int(r.integer(QStringLiteral("HimokuCode")))); })
                           .japanese()
@@ -124,14 +96,14 @@ TFormDataCopy::TFormDataCopy(TDtmMobu &dm, LedgerKind kind, QWidget *parent) : Q
 void TFormDataCopy::ButtonCopyClick()
 {
     CursorGridView::commitAllEditors();
-    guarded([this] { DataCopy::multiply(m_dm, SpinEditCopyKaiisuu->value()); });
+    Dialogs::guarded([this] { DataCopy::multiply(m_dm, SpinEditCopyKaiisuu->value()); });
 }
 
 void TFormDataCopy::ButtonNyuuryokuClick()
 {
     CursorGridView::commitAllEditors();
     bool written = false;
-    guarded([&] {
+    Dialogs::guarded([&] {
         DataCopy::writeToLedger(m_dm, m_kind);
         written = true;
     });
@@ -145,7 +117,7 @@ void TFormDataCopy::ButtonCancelClick() { reject(); }
 void TFormDataCopy::N1DataCopyClick(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
 {
     CursorGridView::commitAllEditors();
-    guarded([&] {
+    Dialogs::guarded([&] {
         // The row being typed is copied as it will be stored.
         LedgerRules::install(dm).cursor(kind).checkBrowseMode();
         TFormDataCopy dlg(dm, kind, parent ? parent->window() : nullptr);
@@ -202,7 +174,7 @@ void TFormZeiHokenDataCopy::LMDButton1Click()
 
 void TFormZeiHokenDataCopy::ButtonShuunyuuCopyClick(TZeiHokenPages &pages, QWidget *parent)
 {
-    guarded([&] {
+    Dialogs::guarded([&] {
         bool copyAmounts = true;
         if (!pages.PageControlZeikinChange())
             return;

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     TFormMobuly form(mobu, shuukei, zei, args);
     form.resize(1280, 860);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
 
     // Saved slips answer their question without a box.
     struct Yes : UserMessages {
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     {
         TFormZeiHokenDataCopy dlg(zei, &form);
         dlg.show();
-        QTest::qWaitForWindowExposed(&dlg);
+        (void)QTest::qWaitForWindowExposed(&dlg);
         save(&dlg, QDir(out).filePath(QStringLiteral("slip-copy-dialog.png")));
     }
 
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         }
         w.first();
         dlg.show();
-        QTest::qWaitForWindowExposed(&dlg);
+        (void)QTest::qWaitForWindowExposed(&dlg);
         save(&dlg, QDir(out).filePath(QStringLiteral("ledger-copy-dialog.png")));
         DataCopy::clearWork(mobu);
     }
