@@ -81,14 +81,7 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     Navi = new TCaptionDBNavi(this);
     Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
                              TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setCaption(TCaptionDBNavi::First, QStringLiteral("先頭"));
-    Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    Navi->setCaption(TCaptionDBNavi::Last, QStringLiteral("最終"));
-    Navi->setCaption(TCaptionDBNavi::Insert, QStringLiteral("追加"));
-    Navi->setCaption(TCaptionDBNavi::Delete, QStringLiteral("削除"));
-    Navi->setCaption(TCaptionDBNavi::Post, QStringLiteral("保存"));
-    Navi->setCaption(TCaptionDBNavi::Cancel, QStringLiteral("取消"));
+    Navi->setRowCaptions();
 
     BtnZandakaRecalc = new QPushButton(QStringLiteral("残高\n計算"), this);
     BtnZandakaRecalc->setObjectName(QStringLiteral("BtnZandakaRecalc"));

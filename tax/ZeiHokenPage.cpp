@@ -72,14 +72,7 @@ TCaptionDBNavi *navigator(QWidget *parent, Cursor *c, const QList<TCaptionDBNavi
 {
     auto *n = new TCaptionDBNavi(parent);
     n->setVisibleButtons(buttons);
-    n->setCaption(TCaptionDBNavi::First, QStringLiteral("先頭"));
-    n->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    n->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    n->setCaption(TCaptionDBNavi::Last, QStringLiteral("最終"));
-    n->setCaption(TCaptionDBNavi::Insert, QStringLiteral("追加"));
-    n->setCaption(TCaptionDBNavi::Delete, QStringLiteral("削除"));
-    n->setCaption(TCaptionDBNavi::Post, QStringLiteral("保存"));
-    n->setCaption(TCaptionDBNavi::Cancel, QStringLiteral("取消"));
+    n->setRowCaptions();
     n->bind(c);
     return n;
 }
