@@ -20,6 +20,10 @@
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include "tax/ZeiHokenPage.h"
+#include "tools/DataCopyDialog.h"
+#include <QPushButton>
+#include <QTabWidget>
 #include <QDate>
 
 void createPages(TFormMobuly &form)
@@ -41,6 +45,40 @@ void createPages(TFormMobuly &form)
         form.setPage(MobuPage::Bank, bank);
         bank->setPickLists(lists);
         form.onShown(MobuPage::Bank, [bank] { bank->enterPage(); });
+    }
+    {
+        // The tax page with its three sub-pages; the ledger grids' copy menu and the slip copy.
+        TDtmZeiHoken &zei = form.dtmZeiHoken();
+        auto *input = new TZeiHokenInputPage(zei);
+        auto *list = new TZeiHokenListPage(zei);
+        auto *edit = new TZeiHokenEditPage(zei);
+        form.setPage(MobuPage::ZeiHokenInput, input);
+        form.setPage(MobuPage::ZeiHokenList, list);
+        form.setPage(MobuPage::ZeiHokenEdit, edit);
+        auto *pages = new TZeiHokenPages(zei, input, list, edit, &form);
+        pages->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+        pages->editPageInFront = [&form] { return form.PageControlZeiHoken->currentIndex() == 2; };
+        form.onShown(MobuPage::ZeiHoken, [&form, pages] {
+            form.PanelRight->hide();
+            pages->showPage();
+        });
+        for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
+            form.onShown(p, [&form] { form.PanelRight->show(); });
+        for (MobuPage p : {MobuPage::ZeiHokenInput, MobuPage::ZeiHokenList, MobuPage::ZeiHokenEdit})
+            form.onShown(p, [pages] { pages->PageControlZeikinChange(); });
+        form.addHook(MobuHook::SaveDataSets, [&zei] {
+            for (Cursor *c : zei.cursors())
+                if (c->isOpen() && c->isEditing())
+                    c->post();
+        });
+        form.addHook(MobuHook::DataSetOpen, [&zei] { zei.openAll(); });
+        form.addHook(MobuHook::DataSetClose, [&zei] { zei.closeAll(); });
+        form.addHook(MobuHook::ModulesRestarted, [pages] { pages->showPage(); });
+        QObject::connect(input->ButtonShuunyuuCopy, &QPushButton::clicked, input,
+                         [pages, input] { TFormZeiHokenDataCopy::ButtonShuunyuuCopyClick(*pages, input); });
+        for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
+            if (auto *ledger = form.page<LedgerPage>(p))
+                ledger->onDataCopy = [&form, ledger] { TFormDataCopy::N1DataCopyClick(form.dtmMobu(), ledger->kind(), ledger); };
     }
     {
         // The annual summary: entering the page shows the pages' fiscal year and recomputes it.

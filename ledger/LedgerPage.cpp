@@ -11,14 +11,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
+QList<LookupItem> LedgerLists::accounts(TDtmMobu &dm, int from, int to)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
                                                  {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
@@ -28,7 +28,7 @@ QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
     return out;
 }
 
-QList<LookupItem> categoryItems(TDtmMobu &dm)
+QList<LookupItem> LedgerLists::categories(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
     QList<LookupItem> out;
@@ -37,7 +37,7 @@ QList<LookupItem> categoryItems(TDtmMobu &dm)
     return out;
 }
 
-QStringList shopNames(TDtmMobu &dm)
+QStringList LedgerLists::shopNames(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
     QStringList out;
@@ -46,6 +46,7 @@ QStringList shopNames(TDtmMobu &dm)
     return out;
 }
 
+namespace {
 // Runs a handler and shows what it threw.
 template <typename F> void guarded(F &&f)
 {
@@ -81,14 +82,7 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     Navi = new TCaptionDBNavi(this);
     Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
                              TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setCaption(TCaptionDBNavi::First, QStringLiteral("先頭"));
-    Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    Navi->setCaption(TCaptionDBNavi::Last, QStringLiteral("最終"));
-    Navi->setCaption(TCaptionDBNavi::Insert, QStringLiteral("追加"));
-    Navi->setCaption(TCaptionDBNavi::Delete, QStringLiteral("削除"));
-    Navi->setCaption(TCaptionDBNavi::Post, QStringLiteral("保存"));
-    Navi->setCaption(TCaptionDBNavi::Cancel, QStringLiteral("取消"));
+    Navi->setRowCaptions();
 
     BtnZandakaRecalc = new QPushButton(QStringLiteral("残高\n計算"), this);
     BtnZandakaRecalc->setObjectName(QStringLiteral("BtnZandakaRecalc"));
@@ -145,6 +139,24 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
         });
     });
 
+    PopupMenuDataCopy = new QMenu(this);
+    PopupMenuDataCopy->setObjectName(QStringLiteral("PopupMenuDataCopy"));
+    N1DataCopy = PopupMenuDataCopy->addAction(QStringLiteral("データをコピーする"));
+    N1DataCopy->setObjectName(QStringLiteral("N1DataCopy"));
+    PopupMenuDataCopy->addAction(QStringLiteral("キャンセル"));
+    connect(N1DataCopy, &QAction::triggered, this, [this] {
+        if (onDataCopy)
+            onDataCopy();
+    });
+    Grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The row under the mouse becomes the selected row, the one to copy.
+        const QModelIndex at = Grid->view()->indexAt(pos);
+        if (at.isValid())
+            Grid->view()->setCurrentIndex(at);
+        PopupMenuDataCopy->popup(Grid->view()->viewport()->mapToGlobal(pos));
+    });
+
     Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendo(nendo); });
     fillNendoList();
     fillKouzaList();
@@ -157,10 +169,10 @@ QList<GridColumn> LedgerPage::columns()
     const int from = genkin ? 1000 : 3000, to = genkin ? 2999 : 3999;
     QList<GridColumn> cols;
     cols << GridColumn(QStringLiteral("Hizuke")).date();
-    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return accountItems(dm, from, to); }).widthPx(110);
-    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return categoryItems(dm); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return LedgerLists::accounts(dm, from, to); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return LedgerLists::categories(dm); }).widthPx(110);
     if (genkin)
-        cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return shopNames(dm); }).japanese().widthPx(120);
+        cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return LedgerLists::shopNames(dm); }).japanese().widthPx(120);
     // The sub-items of the row's own category, in display order; other text is allowed.
     cols << GridColumn(QStringLiteral("Utiwake"))
                 .combo([&dm](const GridRow &r) { return InputCurrency::utiwakeOf(dm, int(r.integer(QStringLiteral("HimokuCode")))); })

@@ -4,16 +4,25 @@
 // ledger grid with its footer sums.
 #include "ledger/InputCurrencyRules.h"
 #include "ledger/LedgerRules.h"
+#include "widgets/CursorModel.h"
 #include <QWidget>
 
 class CursorGrid;
-struct GridColumn;
 class PickListWidget;
+class QAction;
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TCaptionDBNavi;
+
+// The choices the ledger grids offer: accounts of a code range, categories, shops.
+namespace LedgerLists {
+QList<LookupItem> accounts(TDtmMobu &dm, int from, int to);
+QList<LookupItem> categories(TDtmMobu &dm);
+QStringList shopNames(TDtmMobu &dm);
+}
 
 class LedgerPage : public QWidget {
     Q_OBJECT
@@ -42,6 +51,10 @@ public:
     QPushButton *BtnZandakaRecalc;
     QToolButton *BtnInsatu;              // print: cxButtonGenkinPrintClick / cxButtonBankPrintClick
     CursorGrid *Grid;
+    // The grid's context menu: "データをコピーする" runs onDataCopy (set by the main window), "キャンセル" closes it.
+    QMenu *PopupMenuDataCopy;
+    QAction *N1DataCopy;
+    std::function<void()> onDataCopy;
 
     void ComboNendoCloseUp();
     void RadioKouzaClick();

@@ -337,9 +337,17 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
         return false;
     const Cursor::Bookmark mark = c.bookmark(); // none for a row still being entered
     ControlsOff off(c);
-    Money balance = openingBalance(m_dm, kouza, m_dm.CurNendo);
     // Moving to the first row posts a row being entered, with its before-post rule.
     c.checkBrowseMode();
+    storeBalances(k, c, openingBalance(m_dm, kouza, m_dm.CurNendo));
+    // Back to the remembered row; a row that was still being entered has none: the last row.
+    if (!mark || !c.gotoBookmark(mark))
+        c.last();
+    return true;
+}
+
+void LedgerRules::storeBalances(LedgerKind k, Cursor &c, Money balance)
+{
     const QString plus = plusField(k), minus = minusField(k);
     // Walk the rows in place; only balances that are wrong are written, all in one transaction,
     // straight to the table (a cursor post per row costs ten times as much on a year of rows).
@@ -350,20 +358,35 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
         if (stored.isNull() || moneyOf(stored) != balance)
             changes.append({c.rowId(i), balance});
     }
-    if (!changes.isEmpty()) {
-        const QString table = c.tableName();
-        const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
-        {
-            Transaction tx(m_dm.DatabaseMobu, {table});
-            for (const auto &[id, value] : std::as_const(changes))
-                m_dm.DatabaseMobu.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
-            tx.commit();
-        }
-        c.refresh(); // shows the stored balances
+    if (changes.isEmpty())
+        return;
+    const QString table = c.tableName();
+    const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
+    {
+        Transaction tx(m_dm.DatabaseMobu, {table});
+        for (const auto &[id, value] : std::as_const(changes))
+            m_dm.DatabaseMobu.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
+        tx.commit();
     }
-    // Back to the remembered row; a row that was still being entered has none: the last row.
-    if (!mark || !c.gotoBookmark(mark))
-        c.last();
+    c.refresh(); // shows the stored balances
+}
+
+bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &hizuke)
+{
+    // The silent stops of a typed entry: an account of another ledger, a date in no fiscal year.
+    if (k == LedgerKind::Genkin ? !KouzaRange::isGenkinLedger(kouza) : !KouzaRange::isBank(kouza))
+        return false;
+    const QueryResult y = m_dm.DatabaseMobu.select(
+        QStringLiteral("SELECT KaikeiNendo, NendoKaisibi, NendoShuuryoubi FROM NendoList WHERE NendoKaisibi <= :d AND NendoShuuryoubi >= :d"),
+        {{QStringLiteral("d"), hizuke}});
+    if (y.isEmpty())
+        return false;
+    Cursor c(m_dm.DatabaseMobu, cursor(k).tableName());
+    c.setFilterSql(QStringLiteral("KouzaCode = :k AND Hizuke BETWEEN :a AND :b"),
+                   {{QStringLiteral("k"), kouza}, {QStringLiteral("a"), y.toDate(0, QStringLiteral("NendoKaisibi"))},
+                    {QStringLiteral("b"), y.toDate(0, QStringLiteral("NendoShuuryoubi"))}});
+    c.open();
+    storeBalances(k, c, openingBalance(m_dm, kouza, int(y.toInt(0, QStringLiteral("KaikeiNendo")))));
     return true;
 }
 

@@ -57,6 +57,10 @@ public:
     // The running-balance recalculation. fromButton adds the button's questions. Returns whether
     // balances were walked (false for every stop).
     bool recalcZandaka(LedgerKind k, bool fromButton);
+    // The same recalculation for one account in the fiscal year of a date, for rows written on the
+    // ledger's behalf by other pages. Stops silently, as after a typed entry, for an account of
+    // another ledger or a date in no fiscal year. Returns whether balances were walked.
+    bool recalcZandakaOf(LedgerKind k, int kouza, const QDate &hizuke);
 
     // Pages that append rows on a ledger's behalf switch these off meanwhile (entry copying switches
     // the amount-change recalculation off; the salary slip both).
@@ -98,6 +102,8 @@ private:
     void genkinBeforePost(Cursor &c);
     void bankBeforePost(Cursor &c);
     void amountChanged(LedgerKind k);
+    // Writes the running balances of the cursor's rows from an opening balance.
+    void storeBalances(LedgerKind k, Cursor &c, Money opening);
     QString filterSql(LedgerKind k) const;
 
     TDtmMobu &m_dm;

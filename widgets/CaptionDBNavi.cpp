@@ -220,6 +220,15 @@ void TCaptionDBNavi::setCaption(Button b, const QString &caption)
     relayout();
 }
 
+void TCaptionDBNavi::setRowCaptions()
+{
+    const std::pair<Button, const char *> captions[] = {{First, "先頭"}, {Prior, "前行"},  {Next, "次行"},  {Last, "最終"},
+                                                        {Insert, "追加"}, {Delete, "削除"}, {Post, "保存"}, {Cancel, "取消"}};
+    for (const auto &[b, text] : captions)
+        m_captions[b] = QString::fromUtf8(text);
+    relayout();
+}
+
 QString TCaptionDBNavi::caption(Button b) const { return m_captions[b]; }
 
 void TCaptionDBNavi::setCaptionPosition(CaptionPosition p)

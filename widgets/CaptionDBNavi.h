@@ -36,6 +36,8 @@ public:
     void setVisibleButtons(const QList<Button> &buttons);
     void setCaptions(const QStringList &captions); // ten captions in button order
     void setCaption(Button b, const QString &caption);
+    // The captions the entry pages use: 先頭 前行 次行 最終 追加 削除 保存 取消.
+    void setRowCaptions();
     QString caption(Button b) const;
     void setCaptionPosition(CaptionPosition p);
     CaptionPosition captionPosition() const { return m_position; }

@@ -26,6 +26,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <functional>
+#include <exception>
+#include <type_traits>
 
 class QDialog;
 class QWidget;
@@ -69,6 +71,9 @@ public:
     // Caption of plain boxes (the application title).
     static QString applicationTitle();
 
+    // Runs a handler and shows what it threw (reportException); a failed handler gives an empty result.
+    template <typename F> static auto guarded(F &&f) -> decltype(f());
+
 private:
     Dialogs() = default;
     int box(int icon, const QString &title, const QString &text, int buttons);
@@ -86,3 +91,14 @@ public:
 // Shows what an operation threw, by the convention of the grids and navigators: an EngineError's text
 // in an error box; any other exception is a refusal whose message the rule has shown itself.
 void reportException(std::exception_ptr e);
+
+template <typename F> auto Dialogs::guarded(F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (...) {
+        reportException(std::current_exception());
+        if constexpr (!std::is_void_v<decltype(f())>)
+            return decltype(f())();
+    }
+}
