@@ -104,6 +104,7 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
         GridColumn(QStringLiteral("Hikiotosibi"), QStringLiteral("引落し日")).date().widthPx(80),
         GridColumn(QStringLiteral("HikiotosiKingaku"), QStringLiteral("引落し金額")).money(),
         GridColumn(QStringLiteral("Hikiotosizumika"), QStringLiteral("引落し"))
+            .textEditor()
             .text([](const GridRow &r) { return r.boolean(QStringLiteral("Hikiotosizumika")) ? QStringLiteral("済み") : QString(); })
             .readOnlyColumn()
             .widthPx(56),
