@@ -6,6 +6,7 @@
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
 #include "widgets/CaptionDBNavi.h"
+#include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 
@@ -16,34 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-QList<LookupItem> accountItems(TDtmMobu &dm)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList ORDER BY KouzaCode"));
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("KouzaCode")), r.toString(i, QStringLiteral("Kouzamei"))});
-    return out;
-}
-
-QList<LookupItem> categoryItems(TDtmMobu &dm)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("HimokuCode")), r.toString(i, QStringLiteral("Himokumei"))});
-    return out;
-}
-
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
-} // namespace
 
 CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_list(CreditListRules::install(dm))
@@ -78,14 +51,14 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridCredit->setObjectName(QStringLiteral("cxGridCreditDBTableView"));
     GridCredit->setColumns({
         GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("利用日")).date().widthPx(76),
-        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return accountItems(dm); }).widthPx(120),
-        GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return categoryItems(dm); }).widthPx(110),
+        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); }).widthPx(120),
+        GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110),
         GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("店名等")).japanese().widthPx(150),
         GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("利用金額")).money(),
         GridColumn(QStringLiteral("BunkatuKaisuu"), QStringLiteral("分割回数")).integer().widthPx(64),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
-            .lookup([&dm] { return accountItems(dm); })
+            .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); })
             .widthPx(110),
         GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
     });
@@ -140,43 +113,20 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     setTabOrder(ComboBoxCredit, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
 
-    connect(ComboCreditNendo, &QComboBox::activated, this, [this] { guarded([this] { ComboCreditNendoPropertiesCloseUp(); }); });
-    connect(RadioKouzaCredit, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(RadioCreditNot, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(ComboBoxCredit, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxCreditPropertiesChange(); }); });
+    connect(ComboCreditNendo, &QComboBox::activated, this, [this] { runReported([this] { ComboCreditNendoPropertiesCloseUp(); }); });
+    connect(RadioKouzaCredit, &QRadioButton::clicked, this, [this] { runReported([this] { RadioKouzaCreditClick(); }); });
+    connect(RadioCreditNot, &QRadioButton::clicked, this, [this] { runReported([this] { RadioKouzaCreditClick(); }); });
+    connect(ComboBoxCredit, &QComboBox::activated, this, [this] { runReported([this] { ComboBoxCreditPropertiesChange(); }); });
 
-    Nendo::addFiscalYearList(dm, this, [this](int nendo) {
-        const QSignalBlocker block(ComboCreditNendo);
-        int i = ComboCreditNendo->findData(nendo);
-        if (i < 0 && nendo > 0) {
-            fillNendoList();
-            i = ComboCreditNendo->findData(nendo);
-        }
-        ComboCreditNendo->setCurrentIndex(i);
-    });
-    fillNendoList();
+    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboCreditNendo, m_dm.DatabaseMobu, nendo); });
+    fillNendoChooser(ComboCreditNendo, dm.DatabaseMobu);
     fillCards();
-}
-
-void CreditPurchasePage::fillNendoList()
-{
-    const std::optional<int> chosen = chosenNendo();
-    const QSignalBlocker block(ComboCreditNendo);
-    ComboCreditNendo->clear();
-    const QueryResult r = m_dm.DatabaseMobu.select(QStringLiteral("SELECT KaikeiNendo FROM NendoList ORDER BY KaikeiNendo"));
-    for (int i = 0; i < r.size(); ++i)
-        ComboCreditNendo->addItem(r.toString(i, QStringLiteral("KaikeiNendo")), r.toInt(i, QStringLiteral("KaikeiNendo")));
-    ComboCreditNendo->setCurrentIndex(chosen ? ComboCreditNendo->findData(*chosen) : -1);
 }
 
 void CreditPurchasePage::fillCards()
 {
+    fillChooser(ComboBoxCredit, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
     const QSignalBlocker block(ComboBoxCredit);
-    ComboBoxCredit->clear();
-    const QueryResult r = m_dm.DatabaseMobu.select(
-        QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN 4000 AND 4999 ORDER BY KouzaCode"));
-    for (int i = 0; i < r.size(); ++i)
-        ComboBoxCredit->addItem(r.toString(i, QStringLiteral("Kouzamei")), r.toInt(i, QStringLiteral("KouzaCode")));
     ComboBoxCredit->setCurrentIndex(ComboBoxCredit->count() > 0 ? 0 : -1);
 }
 
@@ -212,10 +162,10 @@ void CreditPurchasePage::setPickLists(PickListWidget *lists)
 
 void CreditPurchasePage::enterPage()
 {
-    guarded([this] {
+    runReported([this] {
         CursorGridView::commitAllEditors();
         fillCards();
-        fillNendoList();
+        fillNendoChooser(ComboCreditNendo, m_dm.DatabaseMobu);
         m_dm.CurKouzaCodeCredit = pageAccount().kouzaCode;
         if (m_lists) {
             m_lists->setOmiseListVisible(true);
@@ -234,7 +184,7 @@ void CreditPurchasePage::enterPage()
 
 void CreditPurchasePage::tabEntered()
 {
-    guarded([this] {
+    runReported([this] {
         if (m_lists) {
             m_lists->setOmiseListVisible(true);
             m_lists->setEnabled(true);

@@ -45,7 +45,6 @@ public:
 
 private:
     void fillCards();
-    void fillNendoList();
 
     TDtmMobu &m_dm;
     CreditListRules &m_list;

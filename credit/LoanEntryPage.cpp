@@ -2,6 +2,7 @@
 
 #include "credit/LoanSiharaiItiran.h"
 #include "data/DtmMobu.h"
+#include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
@@ -50,18 +51,6 @@ QString halfWidth(QString t)
     return t.trimmed();
 }
 
-void fillAccounts(TDtmMobu &dm, QComboBox *box, int from, int to)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    const QueryResult r = dm.DatabaseMobu.select(
-        QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
-        {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-    for (int i = 0; i < r.size(); ++i)
-        box->addItem(r.toString(i, QStringLiteral("Kouzamei")), r.toInt(i, QStringLiteral("KouzaCode")));
-    box->setCurrentIndex(-1);
-}
-
 int chosenCode(const QComboBox *box)
 {
     return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
@@ -72,14 +61,6 @@ QString chosenText(const QComboBox *box)
     return box->currentIndex() < 0 ? QString() : box->currentText();
 }
 
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
 } // namespace
 
 // ---------------------------------------------------------------- amount field
@@ -342,13 +323,13 @@ LoanEntryPage::LoanEntryPage(TDtmMobu &dm, LoanPage kind, QWidget *parent) : QWi
         if (qobject_cast<QComboBox *>(w) || qobject_cast<QSpinBox *>(w) || qobject_cast<TCalcEditAmount *>(w))
             w->installEventFilter(this);
 
-    connect(BitBtnKeisanKaisi, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnKeisanKaisiClick(); }); });
-    connect(BitBtnSiharaiItiran, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnSiharaiItiranClick(); }); });
-    connect(BitBtnKakuteiHozon, &QPushButton::clicked, this, [this] { guarded([this] { BitBtnKakuteiHozonClick(); }); });
+    connect(BitBtnKeisanKaisi, &QPushButton::clicked, this, [this] { runReported([this] { BitBtnKeisanKaisiClick(); }); });
+    connect(BitBtnSiharaiItiran, &QPushButton::clicked, this, [this] { runReported([this] { BitBtnSiharaiItiranClick(); }); });
+    connect(BitBtnKakuteiHozon, &QPushButton::clicked, this, [this] { runReported([this] { BitBtnKakuteiHozonClick(); }); });
     connect(RadioGanriKintou, &QRadioButton::clicked, this, [this] { RadioGanriGankinClick(); });
     connect(RadioGankinKintou, &QRadioButton::clicked, this, [this] { RadioGanriGankinClick(); });
     if (!loan)
-        connect(LookupLoanKouzamei, &QComboBox::activated, this, [this] { guarded([this] { LookupLoanKouzameiCreditPropertiesCloseUp(); }); });
+        connect(LookupLoanKouzamei, &QComboBox::activated, this, [this] { runReported([this] { LookupLoanKouzameiCreditPropertiesCloseUp(); }); });
 
     // A plan belongs to the terms it was made from: changing one of them asks for a new plan.
     auto changed = [this] { termsChanged(); };
@@ -381,28 +362,23 @@ void LoanEntryPage::fillLists()
 {
     const bool loan = m_kind == LoanPage::Loan;
     const int chosen = chosenCode(LookupLoanKouzamei);
-    fillAccounts(m_dm, LookupLoanKouzamei, loan ? 5000 : 4000, loan ? 5999 : 4999);
+    fillChooser(LookupLoanKouzamei, kouzaLookupItems(m_dm.DatabaseMobu, loan ? 5000 : 4000, loan ? 5999 : 4999));
     // The loan account stays chosen while it exists; the lists are read anew on every entry.
     if (loan && chosen)
         LookupLoanKouzamei->setCurrentIndex(LookupLoanKouzamei->findData(chosen));
     const int bank = chosenCode(LookupHikiotosiKouza);
-    fillAccounts(m_dm, LookupHikiotosiKouza, 3000, 3999);
+    fillChooser(LookupHikiotosiKouza, kouzaLookupItems(m_dm.DatabaseMobu, 3000, 3999));
     if (bank)
         LookupHikiotosiKouza->setCurrentIndex(LookupHikiotosiKouza->findData(bank));
     const int himoku = chosenCode(LookupComboLoanHimoku);
-    {
-        const QSignalBlocker block(LookupComboLoanHimoku);
-        LookupComboLoanHimoku->clear();
-        const QueryResult r = m_dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
-        for (int i = 0; i < r.size(); ++i)
-            LookupComboLoanHimoku->addItem(r.toString(i, QStringLiteral("Himokumei")), r.toInt(i, QStringLiteral("HimokuCode")));
-        LookupComboLoanHimoku->setCurrentIndex(himoku ? LookupComboLoanHimoku->findData(himoku) : -1);
-    }
+    fillChooser(LookupComboLoanHimoku, himokuLookupItems(m_dm.DatabaseMobu));
+    if (himoku)
+        LookupComboLoanHimoku->setCurrentIndex(LookupComboLoanHimoku->findData(himoku));
 }
 
 void LoanEntryPage::enterPage()
 {
-    guarded([this] {
+    runReported([this] {
         fillLists();
         if (m_kind == LoanPage::Loan) {
             for (QComboBox *b : {LookupLoanKouzamei, LookupHikiotosiKouza, LookupComboLoanHimoku})

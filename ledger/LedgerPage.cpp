@@ -1,6 +1,7 @@
 #include "LedgerPage.h"
 #include "PickListWidget.h"
 #include "widgets/CaptionDBNavi.h"
+#include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
@@ -17,25 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QList<LookupItem> accountItems(TDtmMobu &dm, int from, int to)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
-                                                 {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("KouzaCode")), r.toString(i, QStringLiteral("Kouzamei"))});
-    return out;
-}
-
-QList<LookupItem> categoryItems(TDtmMobu &dm)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("HimokuCode")), r.toString(i, QStringLiteral("Himokumei"))});
-    return out;
-}
-
 QStringList shopNames(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
@@ -45,15 +27,6 @@ QStringList shopNames(TDtmMobu &dm)
     return out;
 }
 
-// Runs a handler and shows what it threw.
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
 } // namespace
 
 LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
@@ -124,11 +97,11 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     setTabOrder(RadioKouzaShiteiShinai, ComboKouza);
     setTabOrder(ComboKouza, Grid->view());
 
-    connect(ComboNendo, &QComboBox::activated, this, [this] { guarded([this] { ComboNendoCloseUp(); }); });
-    connect(RadioKouzaShitei, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
-    connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
-    connect(ComboKouza, &QComboBox::activated, this, [this] { guarded([this] { ComboKouzaChange(); }); });
-    connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { guarded([this] { BtnZandakaRecalcClick(); }); });
+    connect(ComboNendo, &QComboBox::activated, this, [this] { runReported([this] { ComboNendoCloseUp(); }); });
+    connect(RadioKouzaShitei, &QRadioButton::clicked, this, [this] { runReported([this] { RadioKouzaClick(); }); });
+    connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { runReported([this] { RadioKouzaClick(); }); });
+    connect(ComboKouza, &QComboBox::activated, this, [this] { runReported([this] { ComboKouzaChange(); }); });
+    connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { runReported([this] { BtnZandakaRecalcClick(); }); });
 
     // An amount typed into a cell posts the row and refreshes the balances, which resets the grid
     // and drops the cell editor that had the keyboard focus: give the focus back to the grid.
@@ -153,8 +126,8 @@ QList<GridColumn> LedgerPage::columns()
     const int from = genkin ? 1000 : 3000, to = genkin ? 2999 : 3999;
     QList<GridColumn> cols;
     cols << GridColumn(QStringLiteral("Hizuke")).date();
-    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return accountItems(dm, from, to); }).widthPx(110);
-    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return categoryItems(dm); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return kouzaLookupItems(dm.DatabaseMobu, from, to); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110);
     if (genkin)
         cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return shopNames(dm); }).japanese().widthPx(120);
     // The sub-items of the row's own category, in display order; other text is allowed.
@@ -205,24 +178,12 @@ std::optional<int> LedgerPage::chosenNendo() const
 
 void LedgerPage::fillNendoList()
 {
-    const std::optional<int> chosen = chosenNendo();
-    const QSignalBlocker block(ComboNendo);
-    ComboNendo->clear();
-    const QueryResult r = m_dm.DatabaseMobu.select(QStringLiteral("SELECT KaikeiNendo FROM NendoList ORDER BY KaikeiNendo"));
-    for (int i = 0; i < r.size(); ++i)
-        ComboNendo->addItem(r.toString(i, QStringLiteral("KaikeiNendo")), r.toInt(i, QStringLiteral("KaikeiNendo")));
-    ComboNendo->setCurrentIndex(chosen ? ComboNendo->findData(*chosen) : -1);
+    fillNendoChooser(ComboNendo, m_dm.DatabaseMobu);
 }
 
 void LedgerPage::showNendo(int nendo)
 {
-    const QSignalBlocker block(ComboNendo);
-    int i = ComboNendo->findData(nendo);
-    if (i < 0 && nendo > 0) {
-        fillNendoList();
-        i = ComboNendo->findData(nendo);
-    }
-    ComboNendo->setCurrentIndex(i);
+    showNendoIn(ComboNendo, m_dm.DatabaseMobu, nendo);
 }
 
 void LedgerPage::fillKouzaList()
@@ -242,7 +203,7 @@ void LedgerPage::fillKouzaList()
 
 void LedgerPage::enterPage()
 {
-    guarded([this] { enterPageSteps(); });
+    runReported([this] { enterPageSteps(); });
 }
 
 void LedgerPage::enterPageSteps()

@@ -84,3 +84,13 @@ public:
 // Shows what an operation threw, by the convention of the grids and navigators: an EngineError's text
 // in an error box; any other exception is a refusal whose message the rule has shown itself.
 void reportException(std::exception_ptr e);
+
+// Runs a handler and shows what it threw, as above.
+template <typename F> void runReported(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+}
