@@ -155,6 +155,31 @@ int LoanTerms::n() const
     return page == LoanPage::Credit ? hensaiKikan : hensaiKaisuu(hensaiKikan, hensaiTanni);
 }
 
+RepaymentInput repaymentInputOf(const LoanTerms &t)
+{
+    RepaymentInput in;
+    in.B = t.kariirekin - t.bonusHensai;
+    in.Bb = t.bonusHensai;
+    in.M = t.tuujougetu;
+    in.Mb = t.bonusKasan;
+    in.N = t.n();
+    in.R = t.nenriritu;
+    in.S = t.hensaiKaisibi;
+    in.siharaibi = t.siharaibi;
+    in.kyuujituTaiou = t.kyuujituTaiou;
+    in.hikiotosiKouzaCode = t.hikiotosiKouzaCode;
+    if (t.page == LoanPage::Loan) {
+        in.natuBonusgetu = t.natuBonusgetu;
+        in.huyuBonusgetu = t.huyuBonusgetu;
+    }
+    return in;
+}
+
+KeisanKaisiResult keisanKaisiOf(const LoanTerms &t)
+{
+    return keisanKaisi(t.houhou, t.kariirekin - t.bonusHensai, t.bonusHensai, t.n(), t.nenriritu);
+}
+
 QString bonusSiharaigetu(int natu, int huyu)
 {
     QString months(12, QLatin1Char('0'));

@@ -89,6 +89,12 @@ struct LoanTerms {
     int n() const;                // number of instalments
 };
 
+// The plan inputs of "支払一覧作成" from the terms: the ordinary principal is the amount less the
+// bonus part; bonus months only on the loan page.
+RepaymentInput repaymentInputOf(const LoanTerms &t);
+// What "計算開始" proposes for the terms.
+KeisanKaisiResult keisanKaisiOf(const LoanTerms &t);
+
 // "000000000000" with "1" at the two bonus months (one "1" when both are the same month).
 QString bonusSiharaigetu(int natu, int huyu);
 

@@ -420,23 +420,7 @@ void LoanEntryPage::focusIfPossible(QWidget *w)
 
 RepaymentInput LoanEntryPage::repaymentInput() const
 {
-    const LoanTerms t = terms();
-    RepaymentInput in;
-    in.B = t.kariirekin - t.bonusHensai;
-    in.Bb = t.bonusHensai;
-    in.M = t.tuujougetu;
-    in.Mb = t.bonusKasan;
-    in.N = t.n();
-    in.R = t.nenriritu;
-    in.S = t.hensaiKaisibi;
-    in.siharaibi = t.siharaibi;
-    in.kyuujituTaiou = t.kyuujituTaiou;
-    in.hikiotosiKouzaCode = t.hikiotosiKouzaCode;
-    if (m_kind == LoanPage::Loan) {
-        in.natuBonusgetu = t.natuBonusgetu;
-        in.huyuBonusgetu = t.huyuBonusgetu;
-    }
-    return in;
+    return repaymentInputOf(terms());
 }
 
 LoanTerms LoanEntryPage::terms() const
@@ -483,7 +467,7 @@ void LoanEntryPage::termsChanged()
 void LoanEntryPage::BitBtnKeisanKaisiClick()
 {
     const LoanTerms t = terms();
-    const KeisanKaisiResult k = keisanKaisi(t.houhou, t.kariirekin - t.bonusHensai, t.bonusHensai, t.n(), t.nenriritu);
+    const KeisanKaisiResult k = keisanKaisiOf(t);
     CalcEditTuujougetuSiharaigaku->setValue(k.M);
     if (CalcEditBonusKasangaku)
         CalcEditBonusKasangaku->setValue(k.Mb);

@@ -51,45 +51,20 @@ public:
 
     Database &db() { return dm->DatabaseMobu; }
     int count(const QString &table) { return int(db().select("SELECT COUNT(*) AS n FROM " + table).toInt(0, "n")); }
-    QStringList rows(const QString &sql)
-    {
-        const QueryResult r = db().select(sql);
-        QStringList out;
-        for (int i = 0; i < r.size(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < r.columns.size(); ++c)
-                cells << r.value(i, c).toString();
-            out << cells.join(QLatin1Char(' '));
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return queryRows(db(), sql); }
 
     // "計算開始" and "支払一覧作成" of a page with these terms; the terms take the amounts and total.
     void makePlan(LoanTerms &t)
     {
-        RepaymentInput in;
-        in.B = t.kariirekin - t.bonusHensai;
-        in.Bb = t.bonusHensai;
-        const KeisanKaisiResult k = keisanKaisi(t.houhou, in.B, in.Bb, t.n(), t.nenriritu);
-        in.M = k.M;
-        in.Mb = k.Mb;
-        in.N = t.n();
-        in.R = t.nenriritu;
-        in.S = t.hensaiKaisibi;
-        in.siharaibi = t.siharaibi;
-        in.kyuujituTaiou = t.kyuujituTaiou;
-        in.hikiotosiKouzaCode = t.hikiotosiKouzaCode;
-        if (t.page == LoanPage::Loan) {
-            in.natuBonusgetu = t.natuBonusgetu;
-            in.huyuBonusgetu = t.huyuBonusgetu;
-        }
+        const KeisanKaisiResult k = keisanKaisiOf(t);
+        t.tuujougetu = k.M;
+        t.bonusKasan = k.Mb;
+        const RepaymentInput in = repaymentInputOf(t);
         const RepaymentPlanResult r = makeRepaymentPlan(t.houhou, in);
         if (!r.ok())
             qFatal("plan refused");
         writeLoanSiharaiItiran(db(), r.plan);
         plan = r.plan;
-        t.tuujougetu = k.M;
-        t.bonusKasan = k.Mb;
         t.sousiharaigaku = r.plan.total;
     }
 

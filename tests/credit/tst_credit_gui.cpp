@@ -31,18 +31,7 @@ class TstCreditGui : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
     Database &db() { return mobu->DatabaseMobu; }
-    QStringList rows(const QString &sql)
-    {
-        const QueryResult r = db().select(sql);
-        QStringList out;
-        for (int i = 0; i < r.size(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < r.columns.size(); ++c)
-                cells << r.value(i, c).toString();
-            out << cells.join(QLatin1Char(' '));
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return queryRows(db(), sql); }
     // A bank, a card paid from it, a loan account and a shop with two categories, in the folder.
     void seed()
     {
