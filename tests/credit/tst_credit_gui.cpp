@@ -214,6 +214,19 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), page->LookupLoanKouzamei);
     }
 
+    // Without a loan account the loan page says where to register one; the plan of the other page
+    // is emptied on entering.
+    void loanPageWithoutLoanAccount()
+    {
+        startProgram();
+        form->ButtonLoan->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("口座種類のローンが登録されていません。\r\n[設定]→[口座リスト]でローンを登録してください。")});
+        QCOMPARE(rec.shown.first().kind, QStringLiteral("information"));
+        auto *page = form->page<LoanEntryPage>(MobuPage::LoanToroku);
+        QCOMPARE(page->LookupLoanKouzamei->count(), 0);
+        QVERIFY(!page->BitBtnKakuteiHozon->isEnabled());
+    }
+
     // The card fills the payment day and the paying account, not the holiday rule; a term changed
     // after the plan asks for a new plan before saving.
     void cardChoiceAndStalePlan()
