@@ -2,6 +2,7 @@
 // questions in their order, and all-or-nothing saving.
 #include "TestSupport.h"
 #include "credit/CreditDates.h"
+#include "credit/CreditListRules.h"
 #include "credit/CreditRegistration.h"
 #include "credit/LoanSiharaiItiran.h"
 #include "data/DtmMobu.h"
@@ -142,6 +143,7 @@ private slots:
     void purchaseRefusals_data();
     void purchaseRefusals();
     void purchaseFailureLeavesNothing();
+    void purchaseList();
 
     void bonusSiharaigetu_data();
     void bonusSiharaigetu();
@@ -278,6 +280,44 @@ void TstCredit::purchaseFailureLeavesNothing()
     QCOMPARE(saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 10), ChargeSuica, 3000, kIkkatuBarai)).outcome,
              PurchaseOutcome::Saved);
     QCOMPARE(b.count("NyuuryokuData"), 1);
+}
+
+void TstCredit::purchaseList()
+{
+    Book b;
+    // Two cards in 2026, one purchase in 2025, and an instalment purchase of the first card.
+    b.db().exec("UPDATE KouzaList SET HikiotosiKouzaCode = 3010 WHERE KouzaCode = 4030"); // a second usable card
+    saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 3, 1), Shokuhi, 100, kIkkatuBarai));
+    saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 4, 1), Shokuhi, 200, kNikaiBarai));
+    saveCredit2Kaimade(*b.dm, purchase(CardNoBank, QDate(2026, 5, 1), Shokuhi, 300, kIkkatuBarai));
+    saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2025, 12, 31), Shokuhi, 400, kIkkatuBarai));
+    LoanTerms t = creditTerms();
+    b.makePlan(t);
+    QCOMPARE(saveLoanRegistration(*b.dm, t), LoanSaveOutcome::Saved);
+
+    b.dm->CurNendoKaisibi = QDate(2026, 1, 1);
+    b.dm->CurNendoShuuryoubi = QDate(2026, 12, 31);
+    b.dm->CurKouzaCodeCredit = Card;
+    CreditListRules &list = CreditListRules::install(*b.dm);
+    Cursor &c = *b.dm->TableCreditMasterEdit;
+    auto amounts = [&c] {
+        QStringList out;
+        for (c.first(); !c.eof(); c.next())
+            out << QString::number(c.asMoney("CreditKingaku").toYen());
+        return out;
+    };
+    list.reopen();
+    QCOMPARE(amounts(), (QStringList{"100", "200"}));
+    QCOMPARE(c.recNo(), 1); // reopened on its last row
+    list.setKouzaShitei(false);
+    list.reopen();
+    QCOMPARE(amounts(), (QStringList{"100", "200", "300"}));
+    list.setView(CreditListRules::View::All);
+    list.reopen();
+    QCOMPARE(amounts(), (QStringList{"100", "200", "300", "100000"}));
+    // The instalments of the current purchase follow it.
+    c.locate("CreditKingaku", QVariant::fromValue(Money::yen(200)));
+    QCOMPARE(b.dm->TableCreditShousaiEdit->recordCount(), 2);
 }
 
 // ---------------------------------------------------------------- loans and instalment purchases
