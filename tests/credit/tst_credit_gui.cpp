@@ -134,6 +134,14 @@ private slots:
         QCOMPARE(page->GridShousai->model()->cellText(0, 4), QStringLiteral("5,000"));
         QCOMPARE(page->GridShousai->model()->cellText(1, 4), QStringLiteral("0"));
         QCOMPARE(page->GridShousai->model()->cellText(0, 3), QString());
+        // The same double click cancelled registers nothing and says nothing.
+        Dialogs::answerNextDialog([](QDialog &d) {
+            QTest::mouseClick(static_cast<TFormInputCurrency &>(d).BitBtnCancel, Qt::LeftButton);
+            return d.result();
+        });
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(rows("SELECT COUNT(*) FROM CreditMaster"), QStringList{"1"});
+        QCOMPARE(rec.texts(), QStringList{});
         // The instalment purchases' tab takes nothing from the pick lists and hides them.
         form->PageControlCredit->setCurrentIndex(1);
         QVERIFY(!form->PanelRight->isVisible());
