@@ -9,6 +9,8 @@
 #include "master/KouzaListPage.h"
 #include "master/OmiseListPage.h"
 #include "master/ShokiSetteiPage.h"
+#include "credit/CreditPurchasePage.h"
+#include "credit/LoanEntryPage.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
@@ -34,7 +36,12 @@ void createPages(TFormMobuly &form)
         auto *lists = new PickListWidget(form.dtmMobu(), &form);
         form.setPage(MobuPage::OmiseHimokuList, lists->GridOHList);
         form.setPage(MobuPage::HimokuList, lists->GridHList);
-        lists->pageInFront = [&form] { return form.page(form.visibleInputPage()); };
+        lists->pageInFront = [&form] {
+            // On "クレジット" the page in front is the tab in front.
+            if (form.visibleInputPage() == MobuPage::Credit)
+                return form.page(form.PageControlCredit->currentIndex() == 0 ? MobuPage::CreditInput12 : MobuPage::CreditInput3);
+            return form.page(form.visibleInputPage());
+        };
         lists->beforeDoubleClickFill = [&form] { form.DisablePasswordGroup(); };
         lists->showOmiseList = [&form](bool on) { form.host(MobuPage::OmiseHimokuList)->parentWidget()->setVisible(on); };
         auto *genkin = new GenkinPage(form.dtmMobu());
@@ -79,6 +86,38 @@ void createPages(TFormMobuly &form)
         for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
             if (auto *ledger = form.page<LedgerPage>(p))
                 ledger->onDataCopy = [&form, ledger] { TFormDataCopy::N1DataCopyClick(form.dtmMobu(), ledger->kind(), ledger); };
+    }
+    {
+        // Credit purchases in one or two payments, in three or more, and loans. The pick lists serve
+        // only the first of them; the plan table is shared by the other two.
+        TDtmMobu &dm = form.dtmMobu();
+        auto *purchase = new CreditPurchasePage(dm);
+        form.setPage(MobuPage::CreditInput12, purchase);
+        auto *credit3 = new LoanEntryPage(dm, LoanPage::Credit);
+        form.setPage(MobuPage::CreditInput3, credit3);
+        auto *loan = new LoanEntryPage(dm, LoanPage::Loan);
+        form.setPage(MobuPage::LoanToroku, loan);
+        auto *lists = form.findChild<PickListWidget *>();
+        purchase->setPickLists(lists);
+        auto showLists = [&form, lists](bool on) {
+            form.PanelRight->setVisible(on);
+            if (lists)
+                lists->setEnabled(on);
+        };
+        form.onShown(MobuPage::Credit, [&form, purchase, credit3, showLists] {
+            credit3->enterPage();
+            purchase->enterPage();
+            showLists(form.PageControlCredit->currentIndex() == 0);
+        });
+        form.onShown(MobuPage::CreditInput12, [purchase, showLists] {
+            showLists(true);
+            purchase->tabEntered();
+        });
+        form.onShown(MobuPage::CreditInput3, [showLists] { showLists(false); });
+        form.onShown(MobuPage::Loan, [&form, loan, showLists] {
+            showLists(false);
+            loan->enterPage();
+        });
     }
     {
         // The annual summary: entering the page shows the pages' fiscal year and recomputes it.

@@ -1,6 +1,7 @@
 #include "LedgerPage.h"
 #include "PickListWidget.h"
 #include "widgets/CaptionDBNavi.h"
+#include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "master/NendoRules.h"
@@ -18,25 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QList<LookupItem> LedgerLists::accounts(TDtmMobu &dm, int from, int to)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaCode BETWEEN :a AND :b ORDER BY KouzaCode"),
-                                                 {{QStringLiteral("a"), from}, {QStringLiteral("b"), to}});
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("KouzaCode")), r.toString(i, QStringLiteral("Kouzamei"))});
-    return out;
-}
-
-QList<LookupItem> LedgerLists::categories(TDtmMobu &dm)
-{
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode"));
-    QList<LookupItem> out;
-    for (int i = 0; i < r.size(); ++i)
-        out.append({r.value(i, QStringLiteral("HimokuCode")), r.toString(i, QStringLiteral("Himokumei"))});
-    return out;
-}
-
 QStringList LedgerLists::shopNames(TDtmMobu &dm)
 {
     const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT Tenmei FROM OmiseList ORDER BY TenmeiCode"));
@@ -45,18 +27,6 @@ QStringList LedgerLists::shopNames(TDtmMobu &dm)
         out << r.toString(i, QStringLiteral("Tenmei"));
     return out;
 }
-
-namespace {
-// Runs a handler and shows what it threw.
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
-} // namespace
 
 LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_kind(kind), m_rules(LedgerRules::install(dm))
@@ -119,13 +89,13 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     setTabOrder(RadioKouzaShiteiShinai, ComboKouza);
     setTabOrder(ComboKouza, Grid->view());
 
-    connect(ComboNendo, &QComboBox::activated, this, [this] { guarded([this] { ComboNendoCloseUp(); }); });
-    connect(RadioKouzaShitei, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
-    connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { guarded([this] { RadioKouzaClick(); }); });
-    connect(ComboKouza, &QComboBox::activated, this, [this] { guarded([this] { ComboKouzaChange(); }); });
-    connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { guarded([this] { BtnZandakaRecalcClick(); }); });
+    connect(ComboNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboNendoCloseUp(); }); });
+    connect(RadioKouzaShitei, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaClick(); }); });
+    connect(RadioKouzaShiteiShinai, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaClick(); }); });
+    connect(ComboKouza, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboKouzaChange(); }); });
+    connect(BtnZandakaRecalc, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { BtnZandakaRecalcClick(); }); });
     connect(BtnInsatu, &QToolButton::clicked, this, [this] {
-        guarded([this] { m_kind == LedgerKind::Genkin ? cxButtonGenkinPrintClick() : cxButtonBankPrintClick(); });
+        Dialogs::guarded([this] { m_kind == LedgerKind::Genkin ? cxButtonGenkinPrintClick() : cxButtonBankPrintClick(); });
     });
 
     // An amount typed into a cell posts the row and refreshes the balances, which resets the grid
@@ -169,8 +139,8 @@ QList<GridColumn> LedgerPage::columns()
     const int from = genkin ? 1000 : 3000, to = genkin ? 2999 : 3999;
     QList<GridColumn> cols;
     cols << GridColumn(QStringLiteral("Hizuke")).date();
-    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return LedgerLists::accounts(dm, from, to); }).widthPx(110);
-    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return LedgerLists::categories(dm); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("KouzaCode")).lookup([&dm, from, to] { return kouzaLookupItems(dm.DatabaseMobu, from, to); }).widthPx(110);
+    cols << GridColumn(QStringLiteral("HimokuCode")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110);
     if (genkin)
         cols << GridColumn(QStringLiteral("Tenmei")).combo([&dm](const GridRow &) { return LedgerLists::shopNames(dm); }).japanese().widthPx(120);
     // The sub-items of the row's own category, in display order; other text is allowed.
@@ -221,24 +191,12 @@ std::optional<int> LedgerPage::chosenNendo() const
 
 void LedgerPage::fillNendoList()
 {
-    const std::optional<int> chosen = chosenNendo();
-    const QSignalBlocker block(ComboNendo);
-    ComboNendo->clear();
-    const QueryResult r = m_dm.DatabaseMobu.select(QStringLiteral("SELECT KaikeiNendo FROM NendoList ORDER BY KaikeiNendo"));
-    for (int i = 0; i < r.size(); ++i)
-        ComboNendo->addItem(r.toString(i, QStringLiteral("KaikeiNendo")), r.toInt(i, QStringLiteral("KaikeiNendo")));
-    ComboNendo->setCurrentIndex(chosen ? ComboNendo->findData(*chosen) : -1);
+    fillNendoChooser(ComboNendo, m_dm.DatabaseMobu);
 }
 
 void LedgerPage::showNendo(int nendo)
 {
-    const QSignalBlocker block(ComboNendo);
-    int i = ComboNendo->findData(nendo);
-    if (i < 0 && nendo > 0) {
-        fillNendoList();
-        i = ComboNendo->findData(nendo);
-    }
-    ComboNendo->setCurrentIndex(i);
+    showNendoIn(ComboNendo, m_dm.DatabaseMobu, nendo);
 }
 
 void LedgerPage::fillKouzaList()
@@ -258,7 +216,7 @@ void LedgerPage::fillKouzaList()
 
 void LedgerPage::enterPage()
 {
-    guarded([this] { enterPageSteps(); });
+    Dialogs::guarded([this] { enterPageSteps(); });
 }
 
 void LedgerPage::enterPageSteps()

@@ -19,8 +19,6 @@ class TCaptionDBNavi;
 
 // The choices the ledger grids offer: accounts of a code range, categories, shops.
 namespace LedgerLists {
-QList<LookupItem> accounts(TDtmMobu &dm, int from, int to);
-QList<LookupItem> categories(TDtmMobu &dm);
 QStringList shopNames(TDtmMobu &dm);
 }
 

@@ -10,14 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename F> void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        reportException(std::current_exception());
-    }
-}
 
 QList<LookupItem> accountItems(TDtmMobu &dm)
 {
@@ -106,12 +98,12 @@ ZandakaListPage::ZandakaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent
     lay->addWidget(cxGridZandakaList, 1);
     lay->addLayout(bottom);
 
-    connect(CheckBoxZandakaNendo, &QCheckBox::clicked, this, [this] { guarded([this] { CheckBoxZandakaNendoChange(); }); });
+    connect(CheckBoxZandakaNendo, &QCheckBox::clicked, this, [this] { Dialogs::guarded([this] { CheckBoxZandakaNendoChange(); }); });
     // A year chosen in the box, by the user or by the main window's tab rule, is applied at once.
-    connect(ComboZandakaNendo, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { ComboZandakaNendoPropertiesChange(); }); });
-    connect(ButtonCalcZandaka, &QPushButton::clicked, this, [this] { guarded([this] { ButtonCalcZandakaClick(); }); });
-    connect(ButtonKimmatuToJinendo, &QPushButton::clicked, this, [this] { guarded([this] { ButtonKimmatuToJinendoClick(); }); });
-    connect(ButtonZandakaInsatu, &QPushButton::clicked, this, [this] { guarded([this] { ButtonZandakaInsatuClick(); }); });
+    connect(ComboZandakaNendo, &QComboBox::currentIndexChanged, this, [this] { Dialogs::guarded([this] { ComboZandakaNendoPropertiesChange(); }); });
+    connect(ButtonCalcZandaka, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { ButtonCalcZandakaClick(); }); });
+    connect(ButtonKimmatuToJinendo, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { ButtonKimmatuToJinendoClick(); }); });
+    connect(ButtonZandakaInsatu, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { ButtonZandakaInsatuClick(); }); });
     fillNendoList();
 }
 

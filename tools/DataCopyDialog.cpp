@@ -1,3 +1,4 @@
+#include "widgets/CodeLookups.h"
 #include "DataCopyDialog.h"
 #include "ledger/InputCurrencyRules.h"
 #include "ledger/LedgerPage.h"
@@ -51,9 +52,9 @@ TFormDataCopy::TFormDataCopy(TDtmMobu &dm, LedgerKind kind, QWidget *parent) : Q
     Grid->setObjectName(QStringLiteral("cxGridDataCopy"));
     const int from = bank ? 3000 : 1000, to = bank ? 3999 : 2999;
     Grid->setColumns({GridColumn(QStringLiteral("Hizuke")).date().fmt(QStringLiteral("yyyy/mm/dd")).widthPx(100),
-                      GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("口座名")).lookup([&dm, from, to] { return LedgerLists::accounts(dm, from, to); }).widthPx(110),
+                      GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("口座名")).lookup([&dm, from, to] { return kouzaLookupItems(dm.DatabaseMobu, from, to); }).widthPx(110),
                       GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目"))
-                          .lookup([&dm] { return LedgerLists::categories(dm); })
+                          .lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); })
                           .widthPx(110),
                       GridColumn(QStringLiteral("Tenmei"), QStringLiteral("お店など")).combo([&dm](const GridRow &) { return LedgerLists::shopNames(dm); }).japanese().widthPx(120).hide(bank),
                       GridColumn(QStringLiteral("Utiwake"), QStringLiteral("内訳"))

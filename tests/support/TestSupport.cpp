@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/DataFolder.h"
+#include "engine/Database.h"
 #include <QDate>
 
 TempDataFolder::TempDataFolder(bool create)
@@ -23,4 +24,17 @@ bool RecordingMessages::has(const QString &kind, const QString &text) const
         if (s.kind == kind && s.text == text)
             return true;
     return false;
+}
+
+QStringList queryRows(Database &db, const QString &sql)
+{
+    const QueryResult r = db.select(sql);
+    QStringList out;
+    for (int i = 0; i < r.size(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < r.columns.size(); ++c)
+            cells << r.value(i, c).toString();
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
 }

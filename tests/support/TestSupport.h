@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <optional>
 
+class Database;
+
+// The rows a query returns, each as its values joined by single spaces (empty for NULL).
+QStringList queryRows(Database &db, const QString &sql);
+
 // A fresh data folder made by the same creator the user runs.
 class TempDataFolder {
 public:

@@ -1,0 +1,169 @@
+// Draws the credit and loan entry pages of the real main window, empty and filled, and saves them
+// as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
+//     QT_QPA_PLATFORM=offscreen credit_screens OUTPUT_FOLDER
+#include "app/AppStyle.h"
+#include "app/FormMobuly.h"
+#include "credit/CreditPurchasePage.h"
+#include "credit/LoanEntryPage.h"
+#include "data/DataFolder.h"
+#include "data/DtmMobu.h"
+#include "data/Tables.h"
+#include "ledger/InputCurrencyDialog.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ReturnEdit.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void sample(Database &db)
+{
+    db.exec(QStringLiteral(
+        "INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, HikiotosiKouzaCode, "
+        "KyuujituTaiouHouhou) VALUES "
+        "(2010, '電子マネー', 1, 'Suica', NULL, NULL, NULL, NULL, NULL), (3010, '銀行口座', 1, 'みずほ銀行', NULL, NULL, NULL, NULL, NULL), "
+        "(4010, 'クレジットカード', 0, '楽天カード', '月末', '翌月', '27日', 3010, '次営業日'), "
+        "(4020, 'クレジットカード', 0, 'イオンカード', '10日', '翌月', '２日', 3010, '次営業日'), "
+        "(5010, 'ローン', 0, '住宅ローン', NULL, NULL, NULL, NULL, NULL)"));
+    db.exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode, Himokumei, HimokuZokusei, TaiouKouzaCode) VALUES "
+                           "(510, 'Suicaチャージ', '支出－', 2010)"));
+    db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES "
+                           "(110, 'イオン', 110, 120), (120, 'ヨドバシカメラ', 190, NULL), (130, 'ユニクロ', 200, NULL)"));
+}
+
+void save(QWidget *w, const QString &file)
+{
+    QCoreApplication::processEvents();
+    w->grab().save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppStyle::apply(app);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir dir;
+    DataFolder::create(dir.path(), QDate(2026, 12, 15));
+    {
+        Database db;
+        db.registerTables(Tables::all());
+        db.open(dir.path());
+        sample(db);
+        db.close();
+    }
+    TDtmMobu mobu(Dialogs::instance());
+    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
+    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+        return 1;
+    TDtmShuukei shuukei(mobu);
+    TDtmZeiHoken zeiHoken(mobu);
+    TFormMobuly form(mobu, shuukei, zeiHoken, args);
+    form.resize(1280, 800);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    // Questions and notices are answered without boxes on screen.
+    struct Quiet : UserMessages {
+        void plain(const QString &) override {}
+        void information(const QString &) override {}
+        void warning(const QString &) override {}
+        void error(const QString &) override {}
+        bool confirm(const QString &) override { return true; }
+        std::optional<QString> password(const QString &) override { return std::nullopt; }
+    } quiet;
+    Dialogs::setResponder(&quiet);
+
+    form.ButtonCreditClick();
+    save(&form, QDir(out).filePath(QStringLiteral("credit-purchases-empty.png")));
+
+    auto *purchases = form.page<CreditPurchasePage>(MobuPage::CreditInput12);
+    struct Buy {
+        const char *date;
+        int himoku;
+        const char *shop;
+        int yen;
+        const char *houhou;
+    };
+    const QList<Buy> buys{{"2026-11-03", 110, "イオン", 6480, "一括払い"},
+                          {"2026-11-12", 190, "ヨドバシカメラ", 39800, "二回払い"},
+                          {"2026-11-20", 510, nullptr, 5000, "一括払い"},
+                          {"2026-11-28", 200, "ユニクロ", 12900, "ボーナス一括払い"},
+                          {"2026-12-05", 110, "イオン", 4310, "一括払い"}};
+    for (const Buy &b : buys) {
+        mobu.CurKouzaCode = 4010;
+        mobu.InputHizuke = QDate::fromString(QString::fromLatin1(b.date), Qt::ISODate);
+        mobu.InputHimokuCode = b.himoku;
+        mobu.InputTenmei = b.shop ? QString::fromUtf8(b.shop) : QString();
+        mobu.InputKingaku = Money::yen(b.yen);
+        mobu.InputSiharaiHouhou = QString::fromUtf8(b.houhou);
+        purchases->SaveCredit2Kaimade();
+    }
+    mobu.TableCreditMasterEdit->moveTo(1);
+    save(&form, QDir(out).filePath(QStringLiteral("credit-purchases.png")));
+
+    TFormInputCurrency dlg(mobu, &form);
+    InputCurrencyValues v;
+    v.caption = v.labelQuery = QStringLiteral("支出額");
+    v.showSiharaiHouhou = true;
+    v.hizuke = QDate(2026, 12, 15);
+    v.kouzamei = QStringLiteral("楽天カード");
+    v.himokuCode = 190;
+    v.tenmei = QStringLiteral("ヨドバシカメラ");
+    v.kingaku = Money::yen(39800);
+    v.siharaiHouhou = QStringLiteral("二回払い");
+    dlg.setValues(v);
+    dlg.show();
+    (void)QTest::qWaitForWindowExposed(&dlg);
+    save(&dlg, QDir(out).filePath(QStringLiteral("amount-dialog-credit.png")));
+    dlg.hide();
+
+    form.PageControlCredit->setCurrentIndex(1);
+    auto *credit3 = form.page<LoanEntryPage>(MobuPage::CreditInput3);
+    save(&form, QDir(out).filePath(QStringLiteral("credit-instalments-empty.png")));
+    choose(credit3->LookupLoanKouzamei, QStringLiteral("楽天カード"));
+    credit3->LookupLoanKouzameiCreditPropertiesCloseUp();
+    credit3->TextEditLoanTitle->setText(QStringLiteral("冷蔵庫"));
+    choose(credit3->LookupComboLoanHimoku, QStringLiteral("日用品"));
+    credit3->DateEditLoanHiduke->setText(QStringLiteral("2026/12/10"));
+    credit3->CalcEditKariirekin->setValue(Money::yen(198000));
+    credit3->SpinEditHensaiKikan->setValue(12);
+    credit3->CalcEditNenriritu->setText(QStringLiteral("15"));
+    credit3->DateEditHensaiKaisibi->setText(QStringLiteral("2027/01/01"));
+    credit3->BitBtnKeisanKaisiClick();
+    credit3->BitBtnSiharaiItiranClick();
+    save(&form, QDir(out).filePath(QStringLiteral("credit-instalments-plan.png")));
+
+    form.ButtonLoanClick();
+    auto *loan = form.page<LoanEntryPage>(MobuPage::LoanToroku);
+    save(&form, QDir(out).filePath(QStringLiteral("loan-entry-empty.png")));
+    choose(loan->LookupLoanKouzamei, QStringLiteral("住宅ローン"));
+    loan->TextEditLoanTitle->setText(QStringLiteral("自宅マンション"));
+    choose(loan->LookupComboLoanHimoku, QStringLiteral("住居費"));
+    loan->TextEditBikou->setText(QStringLiteral("固定金利"));
+    loan->DateEditLoanHiduke->setText(QStringLiteral("2026/12/01"));
+    loan->CalcEditKariirekin->setValue(Money::yen(30000000));
+    loan->CalcEditBonusHensai->setValue(Money::yen(6000000));
+    loan->SpinEditHensaiKikan->setValue(35);
+    loan->CalcEditNenriritu->setText(QStringLiteral("1.2"));
+    choose(loan->ComboLoanSiharaibi, QStringLiteral("27日"));
+    loan->DateEditHensaiKaisibi->setText(QStringLiteral("2027/01/01"));
+    choose(loan->LookupHikiotosiKouza, QStringLiteral("みずほ銀行"));
+    loan->BitBtnKeisanKaisiClick();
+    loan->BitBtnSiharaiItiranClick();
+    save(&form, QDir(out).filePath(QStringLiteral("loan-entry-plan.png")));
+    Dialogs::resetResponder();
+    return 0;
+}
