@@ -1,5 +1,6 @@
 // The print buttons of the pages, pressed in the running program: each asks what its report needs,
 // opens the preview over the rows its page shows, and exports the PDF under the report's name.
+#include "credit/CreditListRules.h"
 #include "MainWindowFixture.h"
 #include "ReportPdf.h"
 #include "app/AppStyle.h"
@@ -258,8 +259,13 @@ private Q_SLOTS:
             db().exec(QStringLiteral("INSERT INTO CreditShousai (CreditMasterCounter, BunkatuBaraiNankaime, Hikiotosibi, HikiotosiKingaku, "
                                      "Hikiotosizumika, KariireZangaku) VALUES (:m, :k, :d, 120000000, :z, :r)"),
                       {{"m", master}, {"k", k}, {"d", QDate(2026, 4 + k, 27)}, {"z", k == 1}, {"r", (36000 - 12000 * k) * 10000LL}});
-        mobu->TableCreditMasterEdit->refresh();
-        mobu->TableCreditShousaiEdit->refresh();
+        // Every purchase of every card in the fiscal year, as the credit edit view shows them.
+        CreditListRules &list = CreditListRules::install(*mobu);
+        list.setView(CreditListRules::View::All);
+        list.setKouzaShitei(false);
+        mobu->CurNendoKaisibi = QDate(2026, 1, 1);
+        mobu->CurNendoShuuryoubi = QDate(2026, 12, 31);
+        list.reopen();
         const QString file = path("クレジット.pdf");
         answerKakunin(false);
         exportNextPreview(file);
