@@ -1,6 +1,7 @@
 #include "InputCurrencyDialog.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
+#include "widgets/TextLimit.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -48,6 +49,7 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     ComboBoxInputUtiwake->setEditable(true); // free text besides the category's sub-items
     ComboBoxInputUtiwake->setInsertPolicy(QComboBox::NoInsert);
     applyImeMode(ComboBoxInputUtiwake, ImeMode::Japanese);
+    limitTextLength(ComboBoxInputUtiwake->lineEdit(), dm.TableDataGenkin->def().field(QStringLiteral("Utiwake")));
 
     LabelInputTenmei = new QLabel(this);
 
@@ -56,6 +58,7 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     CalcEditInput->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CalcEditInput->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[-－]?[0-9０-９,，]*([.．][0-9０-９]{0,4})?$")), CalcEditInput));
+    CalcEditInput->setMaxLength(24);
     applyImeMode(CalcEditInput, ImeMode::Closed);
     QFont amountFont = CalcEditInput->font();
     amountFont.setPointSize(amountFont.pointSize() + 4);
@@ -76,9 +79,12 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     BitBtnOK->setObjectName(QStringLiteral("BitBtnOK"));
     BitBtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-    // Enter moves between the fields; only a click (or Enter on the button itself) confirms.
+    // Enter moves between the fields; only a click or Enter on the button itself confirms (the
+    // buttons' own Enter handling is not left to the style: see eventFilter).
     BitBtnOK->setAutoDefault(false);
     BitBtnCancel->setAutoDefault(false);
+    BitBtnOK->installEventFilter(this);
+    BitBtnCancel->installEventFilter(this);
     connect(BitBtnOK, &QPushButton::clicked, this, &TFormInputCurrency::BitBtnOKClick);
     connect(BitBtnCancel, &QPushButton::clicked, this, &TFormInputCurrency::BitBtnCancelClick);
 
@@ -125,6 +131,11 @@ bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {
+            // Enter on a button does what a click does.
+            if (watched == BitBtnOK || watched == BitBtnCancel) {
+                static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
             QWidget *w = qobject_cast<QWidget *>(watched);
             if (w == ComboBoxInputUtiwake->lineEdit())
                 w = ComboBoxInputUtiwake;
@@ -201,6 +212,12 @@ void TFormInputCurrency::ComboBoxInputHimokumeiPropertiesCloseUp()
 void TFormInputCurrency::BitBtnOKClick()
 {
     formatAmount();
+    if (!amount().isTypable()) {
+        Dialogs::instance().warning(Money::typedLimitText());
+        CalcEditInput->setFocus();
+        CalcEditInput->selectAll();
+        return;
+    }
     accept();
 }
 

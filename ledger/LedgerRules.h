@@ -79,6 +79,16 @@ public:
         bool m_recalc, m_beforePost;
     };
 
+    // The running balances of one account in the fiscal year that holds the date, written straight
+    // to the ledger's table: a counter-entry lands on an account no page shows at that moment. Runs
+    // inside the caller's transaction, which must name the table, ZandakaList and NendoList.
+    // Accounts outside the two ledgers' ranges keep no running balance and are left alone.
+    void recalcAccountBalances(LedgerKind k, qint64 kouzaCode, const QDate &date);
+
+    // The question asked before a row dated outside the fiscal year on screen is saved (it leaves
+    // the view); says where the row goes.
+    static QString outsideYearQuestion(TDtmMobu &dm, const QDate &date);
+
     // Opening balance of an account for a fiscal year (ZandakaList.KishuZandaka; 0 when absent).
     static Money openingBalance(TDtmMobu &dm, int kouzaCode, int nendo);
     // The category's corresponding account: nullopt when the category does not exist; 0 when it has none.
@@ -92,16 +102,22 @@ private:
         bool recalcOn = true;
         bool beforePostOn = true;
         bool inPost = false; // the before-post rule is posting the row itself
+        bool inRecalc = false;
+        bool recalcAfterPost = false; // the post being made changes balances no amount change refreshed
+        QVariant editHizuke, editKouza; // of the row when its edit began
     };
 
     void installOn(const std::shared_ptr<LedgerRules> &self);
     void genkinBeforePost(Cursor &c);
     void bankBeforePost(Cursor &c);
     void amountChanged(LedgerKind k);
+    void askBeforeLeavingYear(LedgerKind k, Cursor &c);
+    void noteBalanceChange(LedgerKind k, Cursor &c);
     QString filterSql(LedgerKind k) const;
 
     TDtmMobu &m_dm;
     bool m_mainWindow = false;
+    bool m_writingCounterEntry = false;
     Part m_part[2];
 };
 

@@ -301,7 +301,7 @@ private Q_SLOTS:
         if (!message.isEmpty())
             QCOMPARE(rec.shown[0].text, message);
         else
-            QVERIFY(rec.shown[0].text.contains(QStringLiteral("HimokuCode")));
+            QCOMPARE(rec.shown[0].text, QStringLiteral("「費目」を入力してください。")); // the caption, not the engine's names
         // Nothing of the refused row reached the table.
         QCOMPARE(entries().toString(1, kBikou), QStringLiteral("行2"));
         QCOMPARE(entries().toInt(1, kHimoku), 110);
