@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
@@ -128,6 +129,24 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
 
 bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DateEditInput && event->type() == QEvent::FocusIn) {
+        // Typing starts over the year, as the date is read left to right.
+        QTimer::singleShot(0, DateEditInput, [e = DateEditInput] { e->setSelectedSection(QDateTimeEdit::YearSection); });
+        m_lastDigitSection = -1;
+    }
+    if (watched == DateEditInput && event->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(event)->text();
+        if (t.size() == 1 && t[0].isDigit()) {
+            m_lastDigitSection = DateEditInput->currentSectionIndex();
+        } else if (t == QLatin1String("/") || t == QLatin1String("-") || t == QLatin1String(".")) {
+            // A full section moves on by itself; the separator typed after it must not skip the
+            // next section as well ("2026/12/09" would put 12 into the day).
+            const bool advanced = m_lastDigitSection >= 0 && DateEditInput->currentSectionIndex() != m_lastDigitSection;
+            m_lastDigitSection = -1;
+            if (advanced)
+                return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {

@@ -66,8 +66,10 @@ void limitTextLength(QLineEdit *edit, int maxLength)
     if (!edit || maxLength <= 0)
         return;
     edit->setMaxLength(maxLength);
-    if (!edit->findChild<PasteWatch *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!edit->property("mobulyPasteWatch").toBool()) {
+        edit->setProperty("mobulyPasteWatch", true);
         edit->installEventFilter(new PasteWatch(edit));
+    }
 }
 
 void limitTextLength(QLineEdit *edit, const FieldDef *field)
