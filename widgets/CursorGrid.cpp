@@ -561,6 +561,23 @@ void CursorGridView::keyPressEvent(QKeyEvent *e)
     const bool editing = state() == QAbstractItemView::EditingState;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (!editing && c && c->isOpen()) {
+        // Alt+Down or F4 on a list cell opens the cell with its list shown, as the list itself would.
+        const bool listKey = (e->key() == Qt::Key_Down && mods == Qt::AltModifier) || (e->key() == Qt::Key_F4 && mods == Qt::NoModifier);
+        const QModelIndex cur = currentIndex();
+        if (listKey && cur.isValid()) {
+            const EditorKind k = m_model->editorKind(cur.column());
+            if ((k == EditorKind::PickList || k == EditorKind::Lookup || k == EditorKind::ComboText || k == EditorKind::Date)
+                && (m_model->flags(cur) & Qt::ItemIsEditable)) {
+                if (edit(cur, QAbstractItemView::EditKeyPressed, e) && m_editor) {
+                    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+                        combo->showPopup();
+                    else
+                        QCoreApplication::sendEvent(m_editor, e); // the date cell's calendar
+                }
+                e->accept();
+                return;
+            }
+        }
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

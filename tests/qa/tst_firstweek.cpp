@@ -246,6 +246,34 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{});
     }
 
+    // The category grid of the settings: Alt+Down and F4 open the attribute and account lists.
+    void categoryListsOpenFromTheKeyboard()
+    {
+        startProgram();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->BtnSetteiClick();
+        QWidget *host = form->host(MobuPage::SetteiHimokuList);
+        for (int i = 0; i < form->PageControlSettei->count(); ++i)
+            if (form->PageControlSettei->widget(i) == host || form->PageControlSettei->widget(i)->isAncestorOf(host))
+                form->PageControlSettei->setCurrentIndex(i);
+        auto *grid = host->findChild<CursorGrid *>(QStringLiteral("cxGridHimokuList"));
+        QVERIFY(grid);
+        CursorGridView *v = grid->view();
+        for (const auto &[column, k, mods] : {std::tuple{2, Qt::Key_Down, Qt::AltModifier}, std::tuple{3, Qt::Key_F4, Qt::NoModifier}}) {
+            v->setFocus();
+            v->setCurrentIndex(v->model()->index(0, column));
+            QTest::keyClick(v, k, mods);
+            auto *combo = qobject_cast<QComboBox *>(v->openEditor());
+            QVERIFY(combo);
+            QTRY_VERIFY(combo->view()->isVisible());
+            combo->hidePopup();
+            QTest::keyClick(combo, Qt::Key_Escape);
+            QCOMPARE(v->currentIndex().row(), 0);
+        }
+        QCOMPARE(rec.texts(), QStringList{});
+    }
+
     // A box shown while no window of the program is active still belongs to the main window.
     void boxesBelongToTheMainWindow()
     {
