@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 
 namespace {
 QMargins frameMargins(QWidget *w)
@@ -25,17 +26,21 @@ QMargins frameMargins(QWidget *w)
 // Places the window again once it is shown and the real frame is known.
 class ReplaceOnShow : public QObject {
 public:
-    ReplaceOnShow(QWidget *w, const QRect &frame) : QObject(w), m_frame(frame) { w->installEventFilter(this); }
+    ReplaceOnShow(QWidget *w, const QRect &frame) : QObject(w), m_frame(frame), m_placed(w->geometry()) { w->installEventFilter(this); }
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Show) {
             QPointer<QWidget> w = static_cast<QWidget *>(o);
             const QRect frame = m_frame;
-            // The window manager reports the frame a little after the window maps.
+            auto placed = std::make_shared<QRect>(m_placed);
+            // The window manager reports the frame a little after the window maps. A window moved or
+            // sized since (by the program or the user) keeps where it was put.
             for (int ms : {0, 200})
-                QTimer::singleShot(ms, w, [w, frame] {
-                    if (w && w->windowHandle() && !w->windowHandle()->frameMargins().isNull() && !w->isMaximized())
-                        w->setGeometry(frame.marginsRemoved(w->windowHandle()->frameMargins()));
+                QTimer::singleShot(ms, w, [w, frame, placed] {
+                    if (!w || !w->windowHandle() || w->windowHandle()->frameMargins().isNull() || w->isMaximized() || w->geometry() != *placed)
+                        return;
+                    w->setGeometry(frame.marginsRemoved(w->windowHandle()->frameMargins()));
+                    *placed = w->geometry();
                 });
             o->removeEventFilter(this);
             deleteLater();
@@ -45,6 +50,7 @@ public:
 
 private:
     QRect m_frame;
+    QRect m_placed;
 };
 } // namespace
 
