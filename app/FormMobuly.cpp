@@ -538,6 +538,9 @@ bool TFormMobuly::LoadNameLists()
             runHooks(MobuHook::NameListsLoaded); // the lists read so far are in place, as they were loaded
             return false;
         }
+        // A name longer than the field would be cut without a word when it is registered.
+        if (const QStringList cut = NameLists::cutToFieldSize(names); !cut.isEmpty())
+            Dialogs::instance().warning(NameLists::cutMessage(files[i], cut));
         *m_nameLists.list(i) = names;
     }
     runHooks(MobuHook::NameListsLoaded);

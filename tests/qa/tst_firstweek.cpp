@@ -13,6 +13,8 @@
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include "widgets/NameLists.h"
+#include <QFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -272,6 +274,22 @@ private slots:
             QCOMPARE(v->currentIndex().row(), 0);
         }
         QCOMPARE(rec.texts(), QStringList{});
+    }
+
+    // A name in a name-list file longer than the account name field is cut with a message.
+    void longNamesFromTheListsAreCutWithAWord()
+    {
+        programDir = std::make_unique<QTemporaryDir>();
+        for (const QString &f : NameLists::fileNames()) {
+            QFile file(programDir->filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(f == QLatin1String("BankList.ini") ? "A銀行\nとても長い名前の銀行の本店営業部普通預金口座\n" : "Suica\n");
+        }
+        startProgram();
+        form->BtnSetteiClick();
+        QCOMPARE(rec.texts(QStringLiteral("warning")),
+                 QStringList{NameLists::cutMessage(QStringLiteral("BankList.ini"), {QStringLiteral("とても長い名前の銀行の本店営業部普通預金口座")})});
+        QCOMPARE(form->nameLists().bank, (QStringList{QStringLiteral("A銀行"), QStringLiteral("とても長い名前の銀行の本店営業部普通預金")}));
     }
 
     // A box shown while no window of the program is active still belongs to the main window.
