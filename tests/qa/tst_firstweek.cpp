@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using GuiKeys::key;
@@ -90,7 +91,12 @@ class TstFirstWeek : public QObject, protected MainWindowFixture {
 
 private slots:
     void initTestCase() { AppStyle::apply(*qApp); }
-    void init() { setUpFolder(); }
+    void init()
+    {
+        // The grid never hands Qt an editor it already took away (once logged about twenty times a week).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+        setUpFolder();
+    }
     void cleanup() { tearDown(); }
 
     // Enter walks the amount dialog to its OK button and confirms there, as a click does; the next
