@@ -295,22 +295,29 @@ void refuseWithoutAccount(Cursor &c, const QString &table)
 }
 } // namespace
 
-void LedgerRules::genkinBeforePost(Cursor &c)
+bool LedgerRules::prepareForPost(LedgerKind k, Cursor &c)
 {
-    Part &part = m_part[int(LedgerKind::Genkin)];
+    const Part &part = m_part[int(k)];
     if (part.inPost)
-        return;
-    const bool fresh = part.beforePostOn && m_dm.IsNewGenkin && c.state() == Cursor::State::Insert;
+        return false;
+    const bool isNew = k == LedgerKind::Genkin ? m_dm.IsNewGenkin : m_dm.IsNewBank;
+    const bool fresh = part.beforePostOn && isNew && c.state() == Cursor::State::Insert;
     if (fresh) {
         if (c.isNull(kKouzaCode))
             c.setInt(kKouzaCode, m_dm.CurKouzaCode);
-        refuseWithoutAccount(c, QStringLiteral("NyuuryokuData"));
+        refuseWithoutAccount(c, c.tableName());
     }
     if (part.beforePostOn)
-        askBeforeLeavingYear(LedgerKind::Genkin, c);
-    noteBalanceChange(LedgerKind::Genkin, c);
-    if (!fresh)
+        askBeforeLeavingYear(k, c);
+    noteBalanceChange(k, c);
+    return fresh;
+}
+
+void LedgerRules::genkinBeforePost(Cursor &c)
+{
+    if (!prepareForPost(LedgerKind::Genkin, c))
         return;
+    Part &part = m_part[int(LedgerKind::Genkin)];
     // Without date or category the table refuses the row; nothing is booked for it yet.
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
@@ -345,20 +352,9 @@ void LedgerRules::genkinBeforePost(Cursor &c)
 
 void LedgerRules::bankBeforePost(Cursor &c)
 {
+    if (!prepareForPost(LedgerKind::Bank, c))
+        return;
     Part &part = m_part[int(LedgerKind::Bank)];
-    if (part.inPost)
-        return;
-    const bool fresh = part.beforePostOn && m_dm.IsNewBank && c.state() == Cursor::State::Insert;
-    if (fresh) {
-        if (c.isNull(kKouzaCode))
-            c.setInt(kKouzaCode, m_dm.CurKouzaCode);
-        refuseWithoutAccount(c, QStringLiteral("NyuuryokuDataBank"));
-    }
-    if (part.beforePostOn)
-        askBeforeLeavingYear(LedgerKind::Bank, c);
-    noteBalanceChange(LedgerKind::Bank, c);
-    if (!fresh)
-        return;
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
     const qint64 kouza = c.asInt(kKouzaCode);

@@ -108,6 +108,8 @@ private:
     };
 
     void installOn(const std::shared_ptr<LedgerRules> &self);
+    // The steps both ledgers take before a post; true for a new row whose counter-entry is due.
+    bool prepareForPost(LedgerKind k, Cursor &c);
     void genkinBeforePost(Cursor &c);
     void bankBeforePost(Cursor &c);
     void amountChanged(LedgerKind k);
