@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include "widgets/ScreenFit.h"
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -80,7 +81,7 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     setWindowTitle(QStringLiteral("モブリー"));
     setMinimumSize(1024, 700);
     if (QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
-        setGeometry(initialGeometry(s->availableGeometry()));
+        setFrameGeometry(this, initialGeometry(s->availableGeometry())); // the rule sizes the whole window
 
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
@@ -140,9 +141,7 @@ TFormMobuly::~TFormMobuly() = default;
 
 QRect TFormMobuly::initialGeometry(const QRect &workArea)
 {
-    const int w = qMin(workArea.width(), 1280);
-    const int h = qMin(workArea.height(), 1024);
-    return QRect(workArea.left() + (workArea.width() - w) / 2, workArea.top() + (workArea.height() - h) / 2, w, h);
+    return centredFrame(workArea, QSize(1280, 1024));
 }
 
 QWidget *TFormMobuly::buildTopBar()
@@ -539,6 +538,9 @@ bool TFormMobuly::LoadNameLists()
             runHooks(MobuHook::NameListsLoaded); // the lists read so far are in place, as they were loaded
             return false;
         }
+        // A name longer than the field would be cut without a word when it is registered.
+        if (const QStringList cut = NameLists::cutToFieldSize(names); !cut.isEmpty())
+            Dialogs::instance().warning(NameLists::cutMessage(files[i], cut));
         *m_nameLists.list(i) = names;
     }
     runHooks(MobuHook::NameListsLoaded);

@@ -279,7 +279,19 @@ QVariant Cursor::toStorage(int col, const QVariant &v) const
     const FieldType t = col >= m_def->fields.size() ? m_extras[col - int(m_def->fields.size())].type : m_def->fields[col].type;
     const QString name = col >= m_def->fields.size() ? m_extras[col - int(m_def->fields.size())].name : m_def->fields[col].name;
     auto bad = [&]() -> EngineError {
-        return EngineError(QStringLiteral("テーブル %1 のフィールド %2 に値 '%3' は使えません。").arg(m_def->name, name, v.toString()));
+        const FieldDef *fd = col < m_def->fields.size() ? &m_def->fields[col] : nullptr;
+        const QString label = fd && !fd->caption.isEmpty() ? fd->caption : name;
+        QString plain;
+        switch (t) {
+        case FieldType::Date: plain = QStringLiteral("「%1」には日付を 2026/05/10 のように入力してください。").arg(label); break;
+        case FieldType::SmallInt: plain = QStringLiteral("「%1」には -32768 から 32767 までの数字を入力してください。").arg(label); break;
+        case FieldType::Money:
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+        case FieldType::Float: plain = QStringLiteral("「%1」には数字を入力してください。").arg(label); break;
+        default: plain = QStringLiteral("「%1」に入力した値は使えません。").arg(label); break;
+        }
+        return EngineError(QStringLiteral("テーブル %1 のフィールド %2 に値 '%3' は使えません。").arg(m_def->name, name, v.toString()), plain);
     };
     switch (t) {
     case FieldType::Integer:
@@ -313,7 +325,10 @@ QVariant Cursor::toStorage(int col, const QVariant &v) const
         const qlonglong y = v.toLongLong(&ok);
         if (!ok)
             throw bad();
-        return QVariant(qlonglong(y * Money::Scale)); // plain integers are whole yen
+        qlonglong raw = 0;
+        if (__builtin_mul_overflow(y, qlonglong(Money::Scale), &raw))
+            throw bad();
+        return QVariant(raw); // plain integers are whole yen
     }
     case FieldType::Float: {
         bool ok = false;
@@ -780,7 +795,8 @@ void Cursor::checkRequired(const Row &r) const
         const FieldDef &f = m_def->fields[i];
         if (f.required && f.type != FieldType::AutoInc && r.vals.value(i).isNull()) {
             const QString label = f.caption.isEmpty() ? f.name : QStringLiteral("%1 (%2)").arg(f.caption, f.name);
-            throw EngineError(QStringLiteral("フィールド %1 に値を入力してください (テーブル %2)。").arg(label, m_def->name));
+            throw EngineError(QStringLiteral("フィールド %1 に値を入力してください (テーブル %2)。").arg(label, m_def->name),
+                              QStringLiteral("「%1」を入力してください。").arg(f.caption.isEmpty() ? f.name : f.caption));
         }
     }
 }

@@ -1,4 +1,15 @@
 #include "Money.h"
+#include "EngineError.h"
+
+void throwMoneyOverflow()
+{
+    throw EngineError(QStringLiteral("金額が大きすぎて計算できません。"));
+}
+
+QString Money::typedLimitText()
+{
+    return QStringLiteral("金額は %1 円までで入力してください。").arg(maxTyped().format());
+}
 
 QString Money::format() const
 {

@@ -1,6 +1,7 @@
 #include "InputCurrencyDialog.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
+#include "widgets/TextLimit.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
@@ -48,6 +50,7 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     ComboBoxInputUtiwake->setEditable(true); // free text besides the category's sub-items
     ComboBoxInputUtiwake->setInsertPolicy(QComboBox::NoInsert);
     applyImeMode(ComboBoxInputUtiwake, ImeMode::Japanese);
+    limitTextLength(ComboBoxInputUtiwake->lineEdit(), dm.TableDataGenkin->def().field(QStringLiteral("Utiwake")));
 
     LabelInputTenmei = new QLabel(this);
 
@@ -56,6 +59,7 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     CalcEditInput->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CalcEditInput->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[-－]?[0-9０-９,，]*([.．][0-9０-９]{0,4})?$")), CalcEditInput));
+    CalcEditInput->setMaxLength(24);
     applyImeMode(CalcEditInput, ImeMode::Closed);
     QFont amountFont = CalcEditInput->font();
     amountFont.setPointSize(amountFont.pointSize() + 4);
@@ -76,9 +80,12 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     BitBtnOK->setObjectName(QStringLiteral("BitBtnOK"));
     BitBtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-    // Enter moves between the fields; only a click (or Enter on the button itself) confirms.
+    // Enter moves between the fields; only a click or Enter on the button itself confirms (the
+    // buttons' own Enter handling is not left to the style: see eventFilter).
     BitBtnOK->setAutoDefault(false);
     BitBtnCancel->setAutoDefault(false);
+    BitBtnOK->installEventFilter(this);
+    BitBtnCancel->installEventFilter(this);
     connect(BitBtnOK, &QPushButton::clicked, this, &TFormInputCurrency::BitBtnOKClick);
     connect(BitBtnCancel, &QPushButton::clicked, this, &TFormInputCurrency::BitBtnCancelClick);
 
@@ -122,9 +129,32 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
 
 bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DateEditInput && event->type() == QEvent::FocusIn) {
+        // Typing starts over the year, as the date is read left to right.
+        QTimer::singleShot(0, DateEditInput, [e = DateEditInput] { e->setSelectedSection(QDateTimeEdit::YearSection); });
+        m_lastDigitSection = -1;
+    }
+    if (watched == DateEditInput && event->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(event)->text();
+        if (t.size() == 1 && t[0].isDigit()) {
+            m_lastDigitSection = DateEditInput->currentSectionIndex();
+        } else if (t == QLatin1String("/") || t == QLatin1String("-") || t == QLatin1String(".")) {
+            // A full section moves on by itself; the separator typed after it must not skip the
+            // next section as well ("2026/12/09" would put 12 into the day).
+            const bool advanced = m_lastDigitSection >= 0 && DateEditInput->currentSectionIndex() != m_lastDigitSection;
+            m_lastDigitSection = -1;
+            if (advanced)
+                return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {
+            // Enter on a button does what a click does.
+            if (watched == BitBtnOK || watched == BitBtnCancel) {
+                static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
             QWidget *w = qobject_cast<QWidget *>(watched);
             if (w == ComboBoxInputUtiwake->lineEdit())
                 w = ComboBoxInputUtiwake;
@@ -201,6 +231,12 @@ void TFormInputCurrency::ComboBoxInputHimokumeiPropertiesCloseUp()
 void TFormInputCurrency::BitBtnOKClick()
 {
     formatAmount();
+    if (!amount().isTypable()) {
+        Dialogs::instance().warning(Money::typedLimitText());
+        CalcEditInput->setFocus();
+        CalcEditInput->selectAll();
+        return;
+    }
     accept();
 }
 

@@ -48,4 +48,5 @@ private:
 
     TDtmMobu &m_dm;
     QString m_caption;
+    int m_lastDigitSection = -1; // the date section the last digit was typed into
 };

@@ -34,6 +34,15 @@ void appendLedgerRow(TDtmMobu &dm, LedgerKind kind, const QString *tenmei, const
         c.setMoney(amountField, dm.InputKingaku);
 }
 
+// An amount beyond what a household can mean writes nothing.
+bool typable(TDtmMobu &dm, const InputCurrencyValues &v)
+{
+    if (v.kingaku.isTypable())
+        return true;
+    dm.messages().warning(Money::typedLimitText());
+    return false;
+}
+
 // The category the dialog ended on decides the amount column.
 QString amountFieldAfterDialog(TDtmMobu &dm, LedgerKind kind)
 {
@@ -104,7 +113,7 @@ bool InputFromHimokuList(TDtmMobu &dm, InputPage page, const PageAccount &accoun
     if (page == InputPage::Credit12) {
         v.caption = v.labelQuery = InputTexts::Sishutugaku;
         v.showSiharaiHouhou = true;
-        if (!run(v))
+        if (!run(v) || !typable(dm, v))
             return false;
         InputCurrency::accept(dm, v);
         if (saveCredit2Kaimade)
@@ -114,7 +123,7 @@ bool InputFromHimokuList(TDtmMobu &dm, InputPage page, const PageAccount &accoun
     const LedgerKind kind = page == InputPage::Genkin ? LedgerKind::Genkin : LedgerKind::Bank;
     captionsFor(v, h.asString(kZokusei), kind == LedgerKind::Bank);
     v.showSiharaiHouhou = false;
-    if (!run(v))
+    if (!run(v) || !typable(dm, v))
         return false;
     InputCurrency::accept(dm, v);
     appendLedgerRow(dm, kind, nullptr, amountFieldAfterDialog(dm, kind));
@@ -138,7 +147,7 @@ bool InputFromOmiseHimokuList(TDtmMobu &dm, InputPage page, const PageAccount &a
     InputCurrency::followCategory(dm, v.himokuCode);
     if (page == InputPage::Credit12)
         dm.InputTenmei = tenmei;
-    if (!run(v))
+    if (!run(v) || !typable(dm, v))
         return false;
     InputCurrency::accept(dm, v);
     if (page == InputPage::Credit12) {

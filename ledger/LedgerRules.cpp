@@ -3,6 +3,7 @@
 #include "RuleRegistry.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
+#include "master/RuleRefusal.h"
 
 namespace {
 using Registry = RuleRegistry<LedgerRules, TDtmMobu>;
@@ -44,6 +45,53 @@ public:
 private:
     Cursor &m_c;
 };
+
+// One row of a balance walk, in ledger order.
+struct BalanceRow {
+    qint64 id;
+    Money plus, minus;
+    QVariant stored;
+};
+
+// The running balances from the opening balance on; the rows whose stored balance is wrong.
+QList<QPair<qint64, Money>> wrongBalances(Money balance, const QList<BalanceRow> &rows)
+{
+    QList<QPair<qint64, Money>> changes;
+    for (const BalanceRow &r : rows) {
+        balance += r.plus - r.minus;
+        if (r.stored.isNull() || moneyOf(r.stored) != balance)
+            changes.append({r.id, balance});
+    }
+    return changes;
+}
+
+// Straight to the table: a cursor post per row costs ten times as much on a year of rows.
+void writeBalances(Database &db, const QString &table, const QList<QPair<qint64, Money>> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
+    Transaction tx(db, {table});
+    for (const auto &[id, value] : changes)
+        db.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
+    tx.commit();
+}
+
+// The fiscal year that holds a date: its number, first and last day.
+struct FiscalYear {
+    int nendo = 0;
+    QDate from, to;
+};
+std::optional<FiscalYear> fiscalYearOf(Database &db, const QDate &date)
+{
+    const QueryResult r = db.select(QStringLiteral("SELECT KaikeiNendo, NendoKaisibi, NendoShuuryoubi FROM NendoList "
+                                                   "WHERE NendoKaisibi <= :d AND NendoShuuryoubi >= :d ORDER BY KaikeiNendo LIMIT 1"),
+                                    {{QStringLiteral("d"), Dates::toSql(date)}});
+    if (r.isEmpty())
+        return std::nullopt;
+    return FiscalYear{int(r.toInt(0, QStringLiteral("KaikeiNendo"))), Dates::fromSql(r.toString(0, QStringLiteral("NendoKaisibi"))),
+                      Dates::fromSql(r.toString(0, QStringLiteral("NendoShuuryoubi")))};
+}
 
 // Appends one counter-entry: same date and category, the amount in the given column, the other account.
 void appendCounterEntry(Cursor &target, const QDate &hizuke, qint64 himoku, qint64 kouza, const QString &amountField, Money amount)
@@ -121,13 +169,34 @@ void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
         };
         // The flag ends with the row: posted, or given up (a cancelled new row must not make the
         // next edit of an existing row look new and book its transfer a second time).
-        c.afterPost = [self, k](Cursor &) {
+        c.afterPost = [self, k](Cursor &cur) {
             if (k == LedgerKind::Genkin)
                 self->m_dm.IsNewGenkin = false;
             else
                 self->m_dm.IsNewBank = false;
+            Part &part = self->m_part[int(k)];
+            // A new row, or one whose date or account moved, changes balances that no amount change
+            // refreshed (a row saved after a refused post, for example).
+            if (std::exchange(part.recalcAfterPost, false) && !part.inRecalc && part.recalcOn && &cur == &self->cursor(k))
+                self->recalcZandaka(k, false);
         };
-        c.afterCancel = c.afterPost;
+        c.afterCancel = [self, k](Cursor &) {
+            if (k == LedgerKind::Genkin)
+                self->m_dm.IsNewGenkin = false;
+            else
+                self->m_dm.IsNewBank = false;
+            self->m_part[int(k)].recalcAfterPost = false;
+        };
+        c.afterEdit = [self, k](Cursor &cur) {
+            Part &part = self->m_part[int(k)];
+            part.editHizuke = cur.value(kHizuke);
+            part.editKouza = cur.value(kKouzaCode);
+        };
+        // Later rows of a deleted row keep wrong balances otherwise.
+        c.afterDelete = [self, k](Cursor &) {
+            if (self->m_part[int(k)].recalcOn && !self->m_part[int(k)].inRecalc)
+                self->recalcZandaka(k, false);
+        };
         for (const QString &f : {plusField(k), minusField(k)})
             c.setOnFieldChange(f, [self, k](Cursor &) { self->amountChanged(k); });
         updateFilter(k);
@@ -221,18 +290,34 @@ namespace {
 void refuseWithoutAccount(Cursor &c, const QString &table)
 {
     if (c.isNull(kKouzaCode) || c.asInt(kKouzaCode) == 0)
-        throw EngineError(QStringLiteral("フィールド 口座名 (KouzaCode) に値を入力してください (テーブル %1)。").arg(table));
+        throw EngineError(QStringLiteral("フィールド 口座名 (KouzaCode) に値を入力してください (テーブル %1)。").arg(table),
+                          QStringLiteral("「口座名」を入力してください。口座がまだなければ、設定の口座リストで登録してください。"));
 }
 } // namespace
 
+bool LedgerRules::prepareForPost(LedgerKind k, Cursor &c)
+{
+    const Part &part = m_part[int(k)];
+    if (part.inPost)
+        return false;
+    const bool isNew = k == LedgerKind::Genkin ? m_dm.IsNewGenkin : m_dm.IsNewBank;
+    const bool fresh = part.beforePostOn && isNew && c.state() == Cursor::State::Insert;
+    if (fresh) {
+        if (c.isNull(kKouzaCode))
+            c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+        refuseWithoutAccount(c, c.tableName());
+    }
+    if (part.beforePostOn)
+        askBeforeLeavingYear(k, c);
+    noteBalanceChange(k, c);
+    return fresh;
+}
+
 void LedgerRules::genkinBeforePost(Cursor &c)
 {
-    Part &part = m_part[int(LedgerKind::Genkin)];
-    if (part.inPost || !part.beforePostOn || !m_dm.IsNewGenkin || c.state() != Cursor::State::Insert)
+    if (!prepareForPost(LedgerKind::Genkin, c))
         return;
-    if (c.isNull(kKouzaCode))
-        c.setInt(kKouzaCode, m_dm.CurKouzaCode);
-    refuseWithoutAccount(c, QStringLiteral("NyuuryokuData"));
+    Part &part = m_part[int(LedgerKind::Genkin)];
     // Without date or category the table refuses the row; nothing is booked for it yet.
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
@@ -247,7 +332,8 @@ void LedgerRules::genkinBeforePost(Cursor &c)
         return;
 
     // The entry and its counter-entries are written together or not at all.
-    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList")});
+    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList"), QStringLiteral("ZandakaList"),
+                                       QStringLiteral("NendoList")});
     Cursor &n = *m_dm.TableNyuuryokuData;
     const QDate hizuke = c.asDate(kHizuke);
     const qint64 himoku = c.asInt(kHimokuCode);
@@ -255,6 +341,8 @@ void LedgerRules::genkinBeforePost(Cursor &c)
         appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Shuunyuu"), sishutu);
     if (!shuunyuu.isZero())
         appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Sishutu"), shuunyuu);
+    // The other account's balances are right at once, not at its next recalculation.
+    recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
     {
         FlagGuard g(part.inPost, true);
         c.post();
@@ -264,12 +352,9 @@ void LedgerRules::genkinBeforePost(Cursor &c)
 
 void LedgerRules::bankBeforePost(Cursor &c)
 {
-    Part &part = m_part[int(LedgerKind::Bank)];
-    if (part.inPost || !part.beforePostOn || !m_dm.IsNewBank || c.state() != Cursor::State::Insert)
+    if (!prepareForPost(LedgerKind::Bank, c))
         return;
-    if (c.isNull(kKouzaCode))
-        c.setInt(kKouzaCode, m_dm.CurKouzaCode);
-    refuseWithoutAccount(c, QStringLiteral("NyuuryokuDataBank"));
+    Part &part = m_part[int(LedgerKind::Bank)];
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
     const qint64 kouza = c.asInt(kKouzaCode);
@@ -289,16 +374,21 @@ void LedgerRules::bankBeforePost(Cursor &c)
     const QDate hizuke = c.asDate(kHizuke);
     const qint64 himoku = c.asInt(kHimokuCode);
 
-    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList")});
+    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList"),
+                                       QStringLiteral("ZandakaList"), QStringLiteral("NendoList")});
     if (toBank) {
         appendCounterEntry(*m_dm.TableNyuuryokuDataBank, hizuke, himoku, *taiou,
                            forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount);
+        recalcZandakaOf(LedgerKind::Bank, int(*taiou), hizuke);
     } else {
-        // Through the cash ledger, whose own append and post rules run for the row; its balances
-        // are not recalculated here (the cash ledger is not the one being worked on).
+        // Through the cash ledger, whose own append and post rules run for the row; the cash
+        // ledger's shown balances are not walked here (it is not the one being worked on), the
+        // purse's stored ones are.
         Suspend noRecalc(*this, LedgerKind::Genkin, true, false);
+        FlagGuard counter(m_writingCounterEntry, true);
         appendCounterEntry(*m_dm.TableDataGenkin, hizuke, himoku, *taiou,
                            forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount);
+        recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
     }
     {
         FlagGuard g(part.inPost, true);
@@ -335,6 +425,7 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
     Cursor &c = cursor(k);
     if (!c.isOpen())
         return false;
+    FlagGuard walking(m_part[int(k)].inRecalc, true);
     const Cursor::Bookmark mark = c.bookmark(); // none for a row still being entered
     ControlsOff off(c);
     // Moving to the first row posts a row being entered, with its before-post rule.
@@ -351,43 +442,78 @@ void LedgerRules::storeBalances(LedgerKind k, Cursor &c, Money balance)
     const QString plus = plusField(k), minus = minusField(k);
     // Walk the rows in place; only balances that are wrong are written, all in one transaction,
     // straight to the table (a cursor post per row costs ten times as much on a year of rows).
-    QList<QPair<qint64, Money>> changes;
-    for (int i = 0; i < c.recordCount(); ++i) {
-        balance += moneyOf(c.rowValue(i, plus)) - moneyOf(c.rowValue(i, minus));
-        const QVariant stored = c.rowValue(i, kZandaka);
-        if (stored.isNull() || moneyOf(stored) != balance)
-            changes.append({c.rowId(i), balance});
-    }
+    QList<BalanceRow> rows;
+    rows.reserve(c.recordCount());
+    for (int i = 0; i < c.recordCount(); ++i)
+        rows.append({c.rowId(i), moneyOf(c.rowValue(i, plus)), moneyOf(c.rowValue(i, minus)), c.rowValue(i, kZandaka)});
+    const QList<QPair<qint64, Money>> changes = wrongBalances(balance, rows);
     if (changes.isEmpty())
         return;
-    const QString table = c.tableName();
-    const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
-    {
-        Transaction tx(m_dm.DatabaseMobu, {table});
-        for (const auto &[id, value] : std::as_const(changes))
-            m_dm.DatabaseMobu.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
-        tx.commit();
-    }
+    writeBalances(m_dm.DatabaseMobu, c.tableName(), changes);
     c.refresh(); // shows the stored balances
 }
 
-bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &hizuke)
+bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &date)
 {
     // The silent stops of a typed entry: an account of another ledger, a date in no fiscal year.
     if (k == LedgerKind::Genkin ? !KouzaRange::isGenkinLedger(kouza) : !KouzaRange::isBank(kouza))
         return false;
-    const QueryResult y = m_dm.DatabaseMobu.select(
-        QStringLiteral("SELECT KaikeiNendo, NendoKaisibi, NendoShuuryoubi FROM NendoList WHERE NendoKaisibi <= :d AND NendoShuuryoubi >= :d"),
-        {{QStringLiteral("d"), hizuke}});
-    if (y.isEmpty())
-        return false;
-    Cursor c(m_dm.DatabaseMobu, cursor(k).tableName());
-    c.setFilterSql(QStringLiteral("KouzaCode = :k AND Hizuke BETWEEN :a AND :b"),
-                   {{QStringLiteral("k"), kouza}, {QStringLiteral("a"), y.toDate(0, QStringLiteral("NendoKaisibi"))},
-                    {QStringLiteral("b"), y.toDate(0, QStringLiteral("NendoShuuryoubi"))}});
-    c.open();
-    storeBalances(k, c, openingBalance(m_dm, kouza, int(y.toInt(0, QStringLiteral("KaikeiNendo")))));
+    const std::optional<FiscalYear> year = fiscalYearOf(m_dm.DatabaseMobu, date);
+    if (!year)
+        return false; // no fiscal year holds the row: no balance is kept for it
+    const QString table = cursor(k).tableName();
+    const QString plus = plusField(k), minus = minusField(k);
+    const QueryResult r = m_dm.DatabaseMobu.select(
+        QStringLiteral("SELECT RecordID, %2 AS Plus, %3 AS Minus, Zandaka FROM %1.%1 WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b "
+                       "ORDER BY Hizuke, RecordID")
+            .arg(quoteIdent(table), plus, minus),
+        {{QStringLiteral("k"), kouza}, {QStringLiteral("a"), Dates::toSql(year->from)}, {QStringLiteral("b"), Dates::toSql(year->to)}});
+    QList<BalanceRow> rows;
+    rows.reserve(r.size());
+    for (int i = 0; i < r.size(); ++i)
+        rows.append({r.toInt(i, QStringLiteral("RecordID")), moneyOf(r.value(i, QStringLiteral("Plus"))), moneyOf(r.value(i, QStringLiteral("Minus"))),
+                     r.value(i, QStringLiteral("Zandaka"))});
+    writeBalances(m_dm.DatabaseMobu, table, wrongBalances(openingBalance(m_dm, kouza, year->nendo), rows));
     return true;
+}
+
+QString LedgerRules::outsideYearQuestion(TDtmMobu &dm, const QDate &date)
+{
+    const QString d = date.toString(QStringLiteral("yyyy/MM/dd"));
+    const QString shown = QStringLiteral("%1年度（%2～%3）")
+                              .arg(dm.CurNendo)
+                              .arg(dm.CurNendoKaisibi.toString(QStringLiteral("yyyy/MM/dd")), dm.CurNendoShuuryoubi.toString(QStringLiteral("yyyy/MM/dd")));
+    const std::optional<FiscalYear> year = fiscalYearOf(dm.DatabaseMobu, date);
+    const QString where = year ? QStringLiteral("%1年度を選ぶと表示されます。").arg(year->nendo)
+                               : QStringLiteral("この日付の会計年度はまだないので、初期設定／会計年度設定で年度を追加するまで表示されません。");
+    return QStringLiteral("日付 %1 は表示中の %2の外です。\r\n保存すると、この行は画面から消えます。%3\r\n保存しますか？").arg(d, shown, where);
+}
+
+void LedgerRules::askBeforeLeavingYear(LedgerKind k, Cursor &c)
+{
+    // Only the pages filter by fiscal year; a counter-entry follows the row the user was asked about.
+    if (!m_mainWindow || m_writingCounterEntry || &c != &cursor(k))
+        return;
+    const QDate d = c.asDate(kHizuke);
+    if (!d.isValid() || !m_dm.CurNendoKaisibi.isValid() || !m_dm.CurNendoShuuryoubi.isValid())
+        return;
+    if (d >= m_dm.CurNendoKaisibi && d <= m_dm.CurNendoShuuryoubi)
+        return;
+    const Part &part = m_part[int(k)];
+    if (c.state() == Cursor::State::Edit && c.value(kHizuke) == part.editHizuke)
+        return; // the date was outside before this edit; the row is not leaving now
+    const QString question = outsideYearQuestion(m_dm, d);
+    if (!m_dm.messages().confirm(question))
+        throw RuleRefusal(question); // the row stays in edit for its date to be corrected
+}
+
+void LedgerRules::noteBalanceChange(LedgerKind k, Cursor &c)
+{
+    Part &part = m_part[int(k)];
+    if (part.inRecalc || &c != &cursor(k))
+        return;
+    part.recalcAfterPost = c.state() == Cursor::State::Insert || c.isNull(kZandaka) || c.value(kHizuke) != part.editHizuke
+                           || c.value(kKouzaCode) != part.editKouza;
 }
 
 LedgerRules::Suspend::Suspend(LedgerRules &r, LedgerKind k, bool recalc, bool beforePost)

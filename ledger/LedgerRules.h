@@ -83,6 +83,10 @@ public:
         bool m_recalc, m_beforePost;
     };
 
+    // The question asked before a row dated outside the fiscal year on screen is saved (it leaves
+    // the view); says where the row goes.
+    static QString outsideYearQuestion(TDtmMobu &dm, const QDate &date);
+
     // Opening balance of an account for a fiscal year (ZandakaList.KishuZandaka; 0 when absent).
     static Money openingBalance(TDtmMobu &dm, int kouzaCode, int nendo);
     // The category's corresponding account: nullopt when the category does not exist; 0 when it has none.
@@ -96,18 +100,26 @@ private:
         bool recalcOn = true;
         bool beforePostOn = true;
         bool inPost = false; // the before-post rule is posting the row itself
+        bool inRecalc = false;
+        bool recalcAfterPost = false; // the post being made changes balances no amount change refreshed
+        QVariant editHizuke, editKouza; // of the row when its edit began
     };
 
     void installOn(const std::shared_ptr<LedgerRules> &self);
+    // The steps both ledgers take before a post; true for a new row whose counter-entry is due.
+    bool prepareForPost(LedgerKind k, Cursor &c);
     void genkinBeforePost(Cursor &c);
     void bankBeforePost(Cursor &c);
     void amountChanged(LedgerKind k);
     // Writes the running balances of the cursor's rows from an opening balance.
     void storeBalances(LedgerKind k, Cursor &c, Money opening);
+    void askBeforeLeavingYear(LedgerKind k, Cursor &c);
+    void noteBalanceChange(LedgerKind k, Cursor &c);
     QString filterSql(LedgerKind k) const;
 
     TDtmMobu &m_dm;
     bool m_mainWindow = false;
+    bool m_writingCounterEntry = false;
     Part m_part[2];
 };
 

@@ -1,4 +1,5 @@
 #include "ShuukeiGraphForm.h"
+#include "widgets/ScreenFit.h"
 #include "DtmShuukei.h"
 #include "ShuukeiGraph.h"
 #include "widgets/CursorGrid.h"
@@ -106,8 +107,9 @@ TFormShuukeiGraph::~TFormShuukeiGraph()
 void TFormShuukeiGraph::FormCreate()
 {
     if (m_mainWindow) {
-        const QRect g = m_mainWindow->window()->geometry();
-        setGeometry(g);
+        // Over the main window, frame on frame, and never beyond the screen's work area.
+        setFrameGeometry(this, m_mainWindow->window()->frameGeometry());
+        keepOnScreen(this);
     }
     PageControlGraph->setCurrentIndex(0);
 }

@@ -344,5 +344,7 @@ void TCaptionDBNavi::clickButton(Button b)
         return;
     }
     updateEnabled();
+    if (b == Insert)
+        CursorGridView::editNewRow(c);
     emit clicked(b);
 }

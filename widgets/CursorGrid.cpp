@@ -1,11 +1,14 @@
 #include "CursorGrid.h"
 #include "Dialogs.h"
+#include "TextLimit.h"
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -172,8 +175,11 @@ QWidget *CursorGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
             combo->addItem(QString()); // a list cell may be emptied again
         combo->addItems(items);
         combo->setMaxVisibleItems(20);
-        if (combo->isEditable())
+        if (combo->isEditable()) {
             combo->setInsertPolicy(QComboBox::NoInsert);
+            if (m->cursor() && m->cursor()->hasField(col.field))
+                limitTextLength(combo->lineEdit(), m->cursor()->def().field(col.field));
+        }
         editor = combo;
         break;
     }
@@ -192,15 +198,20 @@ QWidget *CursorGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         break;
     default: {
         auto *line = new QLineEdit(parent);
-        if (m->cursor() && m->cursor()->hasField(col.field)) {
-            const FieldDef *fd = m->cursor()->def().field(col.field);
-            if (fd && fd->type == FieldType::VarChar && fd->size > 0)
-                line->setMaxLength(fd->size);
-        }
+        if (m->cursor() && m->cursor()->hasField(col.field))
+            limitTextLength(line, m->cursor()->def().field(col.field));
         const Qt::Alignment a = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         line->setAlignment((a & Qt::AlignRight) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        if (m->editorKind(c) == EditorKind::Money || m->editorKind(c) == EditorKind::Integer)
+        if (m->editorKind(c) == EditorKind::Money || m->editorKind(c) == EditorKind::Integer) {
             line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            // Digits only (full-width ones too), the minus sign where the column allows it; amounts
+            // may carry separators and up to four decimals.
+            const QString sign = col.allowNegative ? QStringLiteral("[-－]?") : QString();
+            const QString body = m->editorKind(c) == EditorKind::Money ? QStringLiteral("[0-9０-９,，]*([.．][0-9０-９]{0,4})?")
+                                                                        : QStringLiteral("[0-9０-９]*");
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^%1%2$").arg(sign, body)), line));
+            line->setMaxLength(m->editorKind(c) == EditorKind::Money ? 24 : 12);
+        }
         editor = line;
         break;
     }
@@ -208,8 +219,17 @@ QWidget *CursorGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     editor->setAutoFillBackground(true);
     applyImeMode(editor, col.ime);
     m_view->m_editor = editor;
+    m_view->m_liveEditors.insert(editor);
     Q_UNUSED(option);
     return editor;
+}
+
+void CursorGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Numbers too wide for their cell keep their last digits and show the cut on the left.
+    if (option->displayAlignment & Qt::AlignRight)
+        option->textElideMode = Qt::ElideLeft;
 }
 
 void CursorGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -277,6 +297,7 @@ void CursorGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index
 {
     if (m_view->m_editor == editor)
         m_view->m_editor = nullptr;
+    m_view->m_liveEditors.remove(editor);
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
@@ -338,7 +359,7 @@ void CursorGridView::commitOpenEditor()
     QWidget *editor = m_editor;
     m_enterCommit = false;
     commitData(editor);
-    if (m_editor == editor)
+    if (m_editor == editor && m_liveEditors.contains(editor))
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_editor = nullptr;
     if (m_syncPending) {
@@ -355,6 +376,54 @@ int CursorGridView::firstVisibleColumn() const
             return li;
     }
     return 0;
+}
+
+int CursorGridView::firstEditableColumn(int row) const
+{
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int li = m_header->logicalIndex(v);
+        if (!isColumnHidden(li) && (m_model->flags(m_model->index(row, li)) & Qt::ItemIsEditable))
+            return li;
+    }
+    return firstVisibleColumn();
+}
+
+void CursorGridView::editNewRow(Cursor *cursor)
+{
+    const QList<CursorGridView *> views = allViews();
+    for (CursorGridView *v : views) {
+        if (v->m_model->cursor() != cursor || !v->isVisible() || !cursor->isEditing() || cursor->recNo() < 0)
+            continue;
+        v->m_syncing = true;
+        const QModelIndex idx = v->m_model->index(cursor->recNo(), v->firstEditableColumn(cursor->recNo()));
+        v->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        v->m_syncing = false;
+        v->scrollTo(idx);
+        v->setFocus(Qt::OtherFocusReason);
+        v->edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
+        return;
+    }
+}
+
+void CursorGridView::reset()
+{
+    // A commit can reset the model under the open editor (a posted amount refreshes the balances).
+    // Hiding that editor would hand the focus on as Tab does, moving the current cell, and the
+    // cursor with it, to another row: the focus stays in the grid instead.
+    m_resetting = true;
+    if (m_editor && m_editor->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    else if (m_editor && m_editor->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    QTableView::reset();
+    m_resetting = false;
+}
+
+bool CursorGridView::focusNextPrevChild(bool next)
+{
+    if (m_resetting)
+        return true;
+    return QTableView::focusNextPrevChild(next);
 }
 
 void CursorGridView::syncToCursor()
@@ -431,7 +500,10 @@ void CursorGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEdit
     m_enterCommit = false;
     if (m_editor == editor)
         m_editor = nullptr;
-    QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
+    // The commit before this close may have reset the model (a posted amount refreshes the
+    // balances), which already took the editor away: closing it again is not this view's business.
+    if (m_liveEditors.contains(editor))
+        QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
     if (m_syncPending) {
         m_syncPending = false;
         syncToCursor();
@@ -489,6 +561,23 @@ void CursorGridView::keyPressEvent(QKeyEvent *e)
     const bool editing = state() == QAbstractItemView::EditingState;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (!editing && c && c->isOpen()) {
+        // Alt+Down or F4 on a list cell opens the cell with its list shown, as the list itself would.
+        const bool listKey = (e->key() == Qt::Key_Down && mods == Qt::AltModifier) || (e->key() == Qt::Key_F4 && mods == Qt::NoModifier);
+        const QModelIndex cur = currentIndex();
+        if (listKey && cur.isValid()) {
+            const EditorKind k = m_model->editorKind(cur.column());
+            if ((k == EditorKind::PickList || k == EditorKind::Lookup || k == EditorKind::ComboText || k == EditorKind::Date)
+                && (m_model->flags(cur) & Qt::ItemIsEditable)) {
+                if (edit(cur, QAbstractItemView::EditKeyPressed, e) && m_editor) {
+                    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+                        combo->showPopup();
+                    else
+                        QCoreApplication::sendEvent(m_editor, e); // the date cell's calendar
+                }
+                e->accept();
+                return;
+            }
+        }
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -565,7 +654,10 @@ void GridFooter::paintEvent(QPaintEvent *)
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(r.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text(c));
+        // A sum wider than its column keeps its last digits and shows the cut with a mark on the
+        // left, so that it never reads as another number.
+        const QRect tr = r.adjusted(3, 0, -4, 0);
+        p.drawText(tr, Qt::AlignRight | Qt::AlignVCenter, p.fontMetrics().elidedText(text(c), Qt::ElideLeft, tr.width()));
     }
 }
 
@@ -596,7 +688,8 @@ void CursorGrid::applyColumnLayout()
             const QString caption = m->headerData(c, Qt::Horizontal).toString();
             w = fm.horizontalAdvance(caption) + 16;
             switch (m->editorKind(c)) {
-            case EditorKind::Money: w = qMax(w, fm.horizontalAdvance(QStringLiteral("-99,999,999")) + 12); break;
+            // The largest amount that may be typed, with its sign, fits without eliding.
+            case EditorKind::Money: w = qMax(w, fm.horizontalAdvance(QStringLiteral("-99,999,999,999")) + 12); break;
             case EditorKind::Date: w = qMax(w, fm.horizontalAdvance(QStringLiteral("2026/12/31")) + 12); break;
             case EditorKind::CheckBox: w = qMax(w, 28); break;
             default: {

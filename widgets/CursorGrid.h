@@ -22,6 +22,7 @@
 #include "CursorModel.h"
 #include <QHeaderView>
 #include <QPointer>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -58,6 +59,7 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
@@ -83,12 +85,18 @@ public:
     bool appendAndFocus();  // a new row at the end, focus in its first cell
     void syncToCursor();    // the current cell follows the cursor's row
     int firstVisibleColumn() const;
+    int firstEditableColumn(int row) const;
+    // The new row of a cursor appended elsewhere (the navigator's "追加"): the grids of that cursor
+    // go to its first editable cell with the editor open, so that typing fills it.
+    static void editNewRow(Cursor *cursor);
+    void reset() override;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class CursorGridDelegate;
@@ -98,9 +106,11 @@ private:
     CursorModel *m_model;
     BandedHeaderView *m_header;
     QPointer<QWidget> m_editor;
+    QSet<QWidget *> m_liveEditors; // made by the delegate and not yet destroyed
     bool m_syncing = false;
     bool m_syncPending = false;
     bool m_enterCommit = false;
+    bool m_resetting = false;
 };
 
 // Footer cells under the columns of a grid view.

@@ -1,5 +1,6 @@
 #include "CursorModel.h"
 #include "Dialogs.h"
+#include "TextLimit.h"
 #include "engine/Dates.h"
 #include <QFont>
 
@@ -348,9 +349,22 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
         }
         default: {
             // Opening an editor and leaving it unchanged does not start an edit.
-            const QString text = value.toString();
+            QString text = value.toString();
             if (text == data(this->index(m_cursor->recNo(), c), Qt::EditRole).toString())
                 return true;
+            const FieldDef *fd = m_cursor->def().field(field);
+            if (fd && fd->type == FieldType::Money) {
+                Money typed;
+                // An amount beyond what a household can mean is refused before anything is written.
+                if (Money::parse(text, &typed) && !typed.isTypable()) {
+                    Dialogs::instance().warning(Money::typedLimitText());
+                    return false;
+                }
+            } else if (fd && fd->type == FieldType::VarChar && fd->size > 0 && text.size() > fd->size) {
+                // Text that reached the cell another way than typing (a list, a paste) is cut with a word.
+                text.truncate(fd->size);
+                Dialogs::instance().warning(textCutMessage(fd->size, headerData(c, Qt::Horizontal).toString()));
+            }
             m_cursor->setText(field, text);
             break;
         }

@@ -94,6 +94,7 @@ struct GridColumn {
     bool hidden = false;
     int band = -1;
     FooterKind footer = FooterKind::None;
+    bool allowNegative = true; // amount and number cells: the minus sign may be typed
 
     GridColumn() = default;
     GridColumn(QString f, QString c = {}) : field(std::move(f)), caption(std::move(c)) {}
@@ -117,6 +118,7 @@ struct GridColumn {
     GridColumn &inBand(int b) { band = b; return *this; }
     GridColumn &sum() { footer = FooterKind::Sum; return *this; }
     GridColumn &count() { footer = FooterKind::Count; return *this; }
+    GridColumn &nonNegative() { allowNegative = false; return *this; }
     GridColumn &footerFn(std::function<QString(const Cursor &)> fn) { footer = FooterKind::Custom; footerText = std::move(fn); return *this; }
     GridColumn &text(std::function<QString(const GridRow &)> fn) { displayText = std::move(fn); return *this; }
 };

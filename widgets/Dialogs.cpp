@@ -8,6 +8,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
+#include <QTimer>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcEngine, "mobuly.engine")
 
 namespace {
 UserMessages *g_responder = nullptr;
@@ -16,12 +20,17 @@ QQueue<std::function<int(QDialog &)>> g_dialogs;
 QStringList g_shownDialogs;
 QStringList g_askedFiles;
 
-QWidget *activeParent()
+QWidget *activeParent() { return Dialogs::dialogParent(); }
+
+// Shown above its parent and given the keyboard: a box left behind the main window would block
+// every click and key there while nobody can see it.
+void raiseOnShow(QDialog &dialog)
 {
-    QWidget *w = QApplication::activeModalWidget();
-    if (!w)
-        w = QApplication::activeWindow();
-    return w;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &dialog, [d = &dialog] {
+        d->raise();
+        d->activateWindow();
+    });
 }
 
 // Japanese captions for the standard buttons: the program ships no Qt translations.
@@ -53,6 +62,7 @@ int Dialogs::box(int icon, const QString &title, const QString &text, int button
     labelButtons(box);
     // Messages carry Windows line breaks; a "\r" would show as a glyph.
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    raiseOnShow(box);
     return box.exec();
 }
 
@@ -115,6 +125,7 @@ std::optional<QString> Dialogs::password(const QString &table)
     dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("キャンセル"));
+    raiseOnShow(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
@@ -152,8 +163,13 @@ int Dialogs::exec(QDialog &dialog)
 {
     const QString name = dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName();
     g_shownDialogs << name;
-    if (!g_responder)
+    if (!g_responder) {
+        if (!dialog.parentWidget())
+            if (QWidget *p = dialogParent(); p && p != &dialog)
+                dialog.setParent(p, dialog.windowFlags() | Qt::Dialog);
+        raiseOnShow(dialog);
         return dialog.exec();
+    }
     if (g_dialogs.isEmpty()) {
         dialog.reject();
         return QDialog::Rejected;
@@ -183,6 +199,24 @@ void Dialogs::resetResponder()
     g_askedFiles.clear();
 }
 
+QWidget *Dialogs::dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    // Nothing active (the program lost the focus, or a box just closed): the main window, so that
+    // the box still belongs to it and comes up over it.
+    QWidget *best = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || qobject_cast<QDialog *>(w) || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (!best || w->inherits("QMainWindow"))
+            best = w;
+    }
+    return best;
+}
+
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
@@ -191,8 +225,13 @@ void reportException(std::exception_ptr e)
     try {
         std::rethrow_exception(e);
     } catch (const EngineError &err) {
-        if (!err.message().isEmpty())
-            Dialogs::instance().error(err.message());
+        if (err.message().isEmpty())
+            return;
+        // The box says it in the user's words; the engine's full text, with its table and field
+        // names, goes to the log.
+        if (err.userText() != err.message())
+            qCInfo(lcEngine).noquote() << err.message();
+        Dialogs::instance().error(err.userText());
     } catch (...) {
         // A rule's own refusal: it has shown its message already.
     }

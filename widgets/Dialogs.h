@@ -68,6 +68,10 @@ public:
     static QStringList askedFiles(); // captions of the choosers shown
     static void resetResponder();
 
+    // The window a box or dialog belongs to: the active modal dialog, the active window, or else the
+    // visible main window (never nothing while a window is shown).
+    static QWidget *dialogParent();
+
     // Caption of plain boxes (the application title).
     static QString applicationTitle();
 

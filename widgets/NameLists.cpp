@@ -45,3 +45,22 @@ bool NameLists::read(const QString &path, QStringList *names)
     *names = parse(f.readAll());
     return true;
 }
+
+QStringList NameLists::cutToFieldSize(QStringList &names)
+{
+    QStringList cut;
+    for (QString &n : names)
+        if (n.size() > MaxNameLength) {
+            cut << n;
+            n.truncate(MaxNameLength);
+        }
+    return cut;
+}
+
+QString NameLists::cutMessage(const QString &file, const QStringList &longNames)
+{
+    return QStringLiteral("%1 の次の名前は %2 文字を超えるので、%2 文字に切り詰めました。\r\n%3")
+        .arg(file)
+        .arg(MaxNameLength)
+        .arg(longNames.join(QStringLiteral("\r\n")));
+}

@@ -21,4 +21,11 @@ struct NameLists {
     static QStringList parse(const QByteArray &bytes);
     // False when the file is missing or unreadable.
     static bool read(const QString &path, QStringList *names);
+
+    // Account and shop names are stored in fields of 20 characters.
+    static constexpr int MaxNameLength = 20;
+    // Cuts longer names to that size; returns the names as they were in the file, for the message.
+    static QStringList cutToFieldSize(QStringList &names);
+    // What the user is told about the names cut in one file.
+    static QString cutMessage(const QString &file, const QStringList &longNames);
 };

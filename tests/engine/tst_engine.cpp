@@ -5,6 +5,7 @@
 #include "engine/Cursor.h"
 #include "engine/Database.h"
 #include "engine/Dates.h"
+#include "engine/EngineError.h"
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -58,6 +59,24 @@ private Q_SLOTS:
         QCOMPARE(m.format(), formatted);
         QVERIFY(!Money::parse(QStringLiteral("12a"), &m));
         QVERIFY(!Money::parse(QString(), &m));
+    }
+
+    // Sums, differences and products outside the range fail instead of wrapping into a plausible figure.
+    void moneyRangeIsChecked()
+    {
+        const Money top = Money::fromRaw(INT64_MAX), bottom = Money::fromRaw(INT64_MIN), one = Money::fromRaw(1);
+        QVERIFY_THROWS_EXCEPTION(EngineError, top + one);
+        QVERIFY_THROWS_EXCEPTION(EngineError, bottom - one);
+        QVERIFY_THROWS_EXCEPTION(EngineError, -bottom);
+        QVERIFY_THROWS_EXCEPTION(EngineError, Money::yen(900'000'000'000'000) * 2);
+        QVERIFY_THROWS_EXCEPTION(EngineError, Money::yen(INT64_MAX / 1000));
+        Money m = Money::yen(900'000'000'000'000);
+        QVERIFY_THROWS_EXCEPTION(EngineError, m += m);
+        QCOMPARE(m, Money::yen(900'000'000'000'000)); // unchanged by the failed sum
+        QCOMPARE((top - one + one).raw(), INT64_MAX);
+        QVERIFY(Money::yen(-99'999'999'999).isTypable());
+        QVERIFY(!Money::yen(100'000'000'000).isTypable());
+        QVERIFY(!(Money::yen(99'999'999'999) + Money::fromRaw(1)).isTypable());
     }
 
     void equalDatesKeepInsertionOrder()

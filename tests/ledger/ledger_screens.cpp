@@ -8,7 +8,10 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "ledger/InputCurrencyDialog.h"
+#include "ledger/LedgerPage.h"
 #include "ledger/LedgerRules.h"
+#include "widgets/CursorGrid.h"
+#include <QScrollBar>
 #include "summary/DtmShuukei.h"
 #include "summary/ZandakaListPage.h"
 #include "tax/DtmZeiHoken.h"
@@ -18,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -109,6 +113,33 @@ int main(int argc, char **argv)
     save(&form, QDir(out).filePath(QStringLiteral("bank-ledger.png")));
     form.ButtonGenkinClick();
     save(&form, QDir(out).filePath(QStringLiteral("cash-ledger.png")));
+
+    // The largest amount a household may type, in its cell, the balance and the footer.
+    typeRows(*mobu.TableDataGenkin, LedgerKind::Genkin, {{"2026-12-15", 200, nullptr, "リフォーム", 999999999, 0}});
+    mobu.TableDataGenkin->setMoney(QStringLiteral("Sishutu"), Money::yen(99'999'999'999));
+    mobu.TableDataGenkin->checkBrowseMode();
+    if (auto *genkin = form.page<GenkinPage>(MobuPage::Genkin)) // the amount columns in view
+        genkin->Grid->view()->horizontalScrollBar()->setValue(genkin->Grid->view()->horizontalScrollBar()->maximum());
+    save(&form, QDir(out).filePath(QStringLiteral("cash-ledger-large-amount.png")));
+
+    // A row without category, as the user is told of it: the column by its caption, no table names.
+    QTimer::singleShot(300, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            save(box, QDir(out).filePath(QStringLiteral("plain-error-message.png")));
+            box->close();
+        }
+    });
+    {
+        Cursor &g = *mobu.TableDataGenkin;
+        g.append();
+        g.setDate(QStringLiteral("Hizuke"), QDate(2026, 12, 15));
+        try {
+            g.post();
+        } catch (...) {
+            reportException(std::current_exception());
+        }
+        g.cancel();
+    }
 
     TFormInputCurrency dlg(mobu, &form);
     InputCurrencyValues v;

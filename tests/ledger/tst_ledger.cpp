@@ -3,6 +3,8 @@
 #include "LedgerFixture.h"
 #include "ledger/InputCurrencyRules.h"
 #include "summary/ZandakaRules.h"
+#include "engine/EngineError.h"
+#include "master/RuleRefusal.h"
 
 using namespace Fx;
 using LK = LedgerKind;
@@ -28,6 +30,12 @@ private slots:
     void rowWithoutDateIsRefusedWithoutCounterEntry();
     void failedEntryTakesItsCounterEntryAlong();
     void appendSetsLastCounterAndFlag();
+    void balancesStayRightWithoutTheButton_data();
+    void balancesStayRightWithoutTheButton();
+    void rowLeavingTheYearAsksFirst_data();
+    void rowLeavingTheYearAsksFirst();
+    void overflowingBalanceWritesNothing();
+    void amountBeyondTheLimitWritesNothing();
     // bank ledger
     void bankCounterEntries_data();
     void bankCounterEntries();
@@ -50,6 +58,154 @@ private slots:
 };
 
 // ---------------------------------------------------------------- cash and e-money ledger
+
+// Balances a page shows after a delete, a counter-entry or a post that no amount change
+// refreshed are right without the button; the opening balance of the purse is 1,000.
+void TstLedger::balancesStayRightWithoutTheButton_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("delete: later rows follow") << "delete" << 1010 << QStringList{"900", "400"};
+    QTest::newRow("cash to e-money: the card's row") << "charge" << 2010 << QStringList{"2000"};
+    QTest::newRow("bank to purse: the purse's row") << "withdraw" << 1010 << QStringList{"900", "700", "200", "5200", "4700"};
+    QTest::newRow("bank to bank: the other bank's row") << "transfer" << 3020 << QStringList{"-3000"};
+    QTest::newRow("saved after a refused post") << "refused" << 1010 << QStringList{"900", "700", "200", "100"};
+    QTest::newRow("date moved earlier") << "redate" << 1010 << QStringList{"500", "400", "200"};
+}
+
+void TstLedger::balancesStayRightWithoutTheButton()
+{
+    QFETCH(QString, action);
+    QFETCH(int, kouza);
+    QFETCH(QStringList, expected);
+    Book b;
+    b.setOpening(1010, 2026, 1000);
+    b.choose(1010, 2026);
+    b.typeRow(LK::Genkin, QDate(2026, 5, 1), Shokuhi, 100);
+    b.typeRow(LK::Genkin, QDate(2026, 5, 2), Shokuhi, 200);
+    b.typeRow(LK::Genkin, QDate(2026, 5, 3), Shokuhi, 500);
+    Cursor &g = b.genkin();
+    if (action == QLatin1String("delete")) {
+        QVERIFY(g.locate(QStringLiteral("Hizuke"), QDate(2026, 5, 2)));
+        g.deleteRecord();
+    } else if (action == QLatin1String("charge")) {
+        b.typeRow(LK::Genkin, QDate(2026, 6, 1), ChargeSuica, 2000);
+    } else if (action == QLatin1String("withdraw")) {
+        b.choose(3010, 2026);
+        b.typeRow(LK::Bank, QDate(2026, 6, 1), ToPurse, 5000);
+        b.choose(1010, 2026);
+        b.typeRow(LK::Genkin, QDate(2026, 6, 2), Shokuhi, 500);
+    } else if (action == QLatin1String("transfer")) {
+        b.choose(3010, 2026);
+        b.typeRow(LK::Bank, QDate(2026, 6, 1), ToBankB, 0, 3000);
+    } else if (action == QLatin1String("refused")) {
+        // The amount comes before the category: its post is refused, the row stays in edit.
+        g.append();
+        g.setDate(QStringLiteral("Hizuke"), QDate(2026, 5, 4));
+        bool refused = false;
+        try {
+            g.setMoney(QStringLiteral("Sishutu"), Money::yen(100));
+        } catch (const EngineError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        g.setInt(QStringLiteral("HimokuCode"), Shokuhi);
+        g.post(); // the navigator's "保存"
+    } else if (action == QLatin1String("redate")) {
+        QVERIFY(g.locate(QStringLiteral("Hizuke"), QDate(2026, 5, 3)));
+        g.setDate(QStringLiteral("Hizuke"), QDate(2026, 4, 30));
+        g.post();
+    }
+    QCOMPARE(b.balances(kouza >= 3000 ? LK::Bank : LK::Genkin, kouza), expected);
+    QCOMPARE(b.msgs.texts(), QStringList{});
+}
+
+// A row dated outside the fiscal year on screen would vanish from view on its post: asked first,
+// naming where it goes; No keeps it in edit and writes nothing.
+void TstLedger::rowLeavingTheYearAsksFirst_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("nextYearExists");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("inside the year: no question") << QDate(2026, 12, 31) << true << false << QString();
+    QTest::newRow("next year missing, Yes") << QDate(2027, 1, 5) << true << false << QStringLiteral("この日付の会計年度はまだない");
+    QTest::newRow("next year missing, No") << QDate(2027, 1, 5) << false << false << QStringLiteral("この日付の会計年度はまだない");
+    QTest::newRow("next year exists, Yes") << QDate(2027, 1, 5) << true << true << QStringLiteral("2027年度を選ぶと表示されます");
+}
+
+void TstLedger::rowLeavingTheYearAsksFirst()
+{
+    QFETCH(QDate, date);
+    QFETCH(bool, answer);
+    QFETCH(bool, nextYearExists);
+    QFETCH(QString, where);
+    Book b([&](Database &db) {
+        if (nextYearExists)
+            db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2027, '2027-01-01', '2027-12-31')"));
+    });
+    b.msgs.confirmAnswers = {answer};
+    Cursor &g = b.genkin();
+    g.append();
+    g.setDate(QStringLiteral("Hizuke"), date);
+    g.setInt(QStringLiteral("HimokuCode"), Shokuhi);
+    bool refused = false;
+    try {
+        g.setMoney(QStringLiteral("Sishutu"), Money::yen(980));
+    } catch (const RuleRefusal &) {
+        refused = true;
+    }
+    const QStringList asked = b.msgs.texts(QStringLiteral("confirm"));
+    if (where.isEmpty()) {
+        QCOMPARE(asked, QStringList{});
+    } else {
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith(QStringLiteral("日付 2027/01/05 は表示中の 2026年度（2026/01/01～2026/12/31）の外です。")), qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains(where), qPrintable(asked[0]));
+    }
+    QCOMPARE(refused, !answer);
+    QCOMPARE(g.state(), answer ? Cursor::State::Browse : Cursor::State::Insert);
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), answer ? 1 : 0);
+}
+
+// Two expenses near the engine's range: the sum would wrap into a plausible balance; it is refused
+// with the engine's error and no balance is stored.
+void TstLedger::overflowingBalanceWritesNothing()
+{
+    Book b;
+    b.insertCash(QDate(2026, 5, 1), 1010, Shokuhi, 900'000'000'000'000);
+    b.insertCash(QDate(2026, 5, 2), 1010, Shokuhi, 900'000'000'000'000);
+    b.choose(1010, 2026);
+    bool failed = false;
+    try {
+        b.rules->recalcZandaka(LK::Genkin, false);
+    } catch (const EngineError &e) {
+        failed = true;
+        QCOMPARE(e.message(), QStringLiteral("金額が大きすぎて計算できません。"));
+    }
+    QVERIFY(failed);
+    QCOMPARE(b.balances(LK::Genkin, 1010), (QStringList{"-", "-"}));
+}
+
+// The amount dialog's amount beyond 99,999,999,999 yen: a plain warning, no row.
+void TstLedger::amountBeyondTheLimitWritesNothing()
+{
+    Book b;
+    QVERIFY(b.dm->TableHimokuList->locate(QStringLiteral("HimokuCode"), Shokuhi));
+    for (const qint64 yen : {qint64(99'999'999'999), qint64(100'000'000'000)}) {
+        b.msgs.clear();
+        const bool added = InputFromHimokuList(*b.dm, InputPage::Genkin, {1010, QStringLiteral("財布")}, [&](InputCurrencyValues &v) {
+            v.hizuke = QDate(2026, 5, 1);
+            v.kingaku = Money::yen(yen);
+            return true;
+        });
+        QCOMPARE(added, yen <= Money::MaxTypedYen);
+        QCOMPARE(b.msgs.texts(QStringLiteral("warning")),
+                 added ? QStringList{} : QStringList{QStringLiteral("金額は 99,999,999,999 円までで入力してください。")});
+    }
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), 1);
+}
 
 void TstLedger::filterByFiscalYear_data()
 {

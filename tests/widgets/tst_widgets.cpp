@@ -7,6 +7,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
+#include "widgets/ScreenFit.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include <QAbstractItemModelTester>
@@ -84,6 +85,33 @@ class TestWidgets : public QObject {
     }
 
 private Q_SLOTS:
+    // A window sized by a rule keeps its title bar on the screen: moved in, shrunk to the work area,
+    // never below its minimum.
+    void windowsFitTheScreen_data()
+    {
+        QTest::addColumn<QRect>("work");
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1600, 1000);
+        QTest::newRow("fits") << screen << QRect(100, 50, 1280, 900) << QRect(100, 50, 1280, 900);
+        QTest::newRow("too tall: shrunk to the work area") << screen << QRect(160, -12, 1280, 1024) << QRect(160, 0, 1280, 1000);
+        QTest::newRow("off the right: moved in") << screen << QRect(500, 0, 1280, 800) << QRect(320, 0, 1280, 800);
+        QTest::newRow("work area below the minimum: title bar kept") << QRect(0, 0, 1000, 600) << QRect(-30, -40, 1100, 760)
+                                                                     << QRect(0, 0, 1024, 700);
+    }
+    void windowsFitTheScreen()
+    {
+        QFETCH(QRect, work);
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        QCOMPARE(frameInside(frame, work, QSize(1024, 700)), expected);
+        // The client area of a window placed by its frame leaves room for the title bar.
+        QWidget w;
+        setFrameGeometry(&w, work);
+        QVERIFY(w.geometry().top() > work.top());
+        QVERIFY(work.contains(w.geometry()));
+    }
+
     void initTestCase() { AppStyle::apply(*qApp); }
 
     void init()
@@ -301,7 +329,7 @@ private Q_SLOTS:
         if (!message.isEmpty())
             QCOMPARE(rec.shown[0].text, message);
         else
-            QVERIFY(rec.shown[0].text.contains(QStringLiteral("HimokuCode")));
+            QCOMPARE(rec.shown[0].text, QStringLiteral("「費目」を入力してください。")); // the caption, not the engine's names
         // Nothing of the refused row reached the table.
         QCOMPARE(entries().toString(1, kBikou), QStringLiteral("行2"));
         QCOMPARE(entries().toInt(1, kHimoku), 110);
