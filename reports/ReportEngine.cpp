@@ -39,13 +39,15 @@ QString Variables::text(const QString &name) const
 QString formatMoney(Money m) { return m.format(); }
 
 namespace {
+// An amount in a data set: stored amounts arrive as Money; any other number is in yen (whole-number
+// calculated fields such as the annual budget total).
 Money toMoney(const QVariant &v)
 {
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>();
     if (v.typeId() == QMetaType::Double)
         return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
-    return Money::fromRaw(v.toLongLong());
+    return Money::yen(v.toLongLong());
 }
 } // namespace
 
@@ -115,7 +117,10 @@ QVariant natural(const QVariant &v, FieldType t)
     if (v.isNull())
         return {};
     switch (t) {
-    case FieldType::Money: return QVariant::fromValue(toMoney(v));
+    case FieldType::Money: { // a stored whole number holds four decimals
+        const bool raw = v.metaType() != QMetaType::fromType<Money>() && v.typeId() != QMetaType::Double;
+        return QVariant::fromValue(raw ? Money::fromRaw(v.toLongLong()) : toMoney(v));
+    }
     case FieldType::Date: return v.typeId() == QMetaType::QDate ? v : QVariant(Dates::fromSql(v.toString()));
     case FieldType::Boolean: return QVariant(v.toLongLong() != 0);
     default: return v;

@@ -4,6 +4,7 @@
 #include "YosanSakuseiPage.h"
 #include "YosanSheet.h"
 #include "master/NendoRules.h"
+#include "reports/ReportPreviewDialog.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
@@ -29,11 +30,10 @@ TYosanJissekiTaihiPage::TYosanJissekiTaihiPage(TDtmMobu &mobu, TDtmShuukei &shuu
     // must not reach the grid under the month captions of another year.
     shuukei.YosanNendoTaihiText = [this] { return m_shownYear; };
 
-    // Wired by the reports: the button keeps its place until then.
     ButtonYosanJissekiPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     ButtonYosanJissekiPrint->setObjectName(QStringLiteral("ButtonYosanJissekiPrint"));
     ButtonYosanJissekiPrint->setMinimumHeight(32);
-    ButtonYosanJissekiPrint->setEnabled(false);
+    connect(ButtonYosanJissekiPrint, &QPushButton::clicked, this, &TYosanJissekiTaihiPage::ButtonYosanJissekiPrintClick);
 
     cxGridTaihihyou = new CursorGrid(this);
     cxGridTaihihyou->setObjectName(QStringLiteral("cxGridTaihihyou"));
@@ -136,4 +136,13 @@ void TYosanJissekiTaihiPage::YosanNendoTaihiChange()
     }
     if (cxGridTaihihyou->view()->isVisible())
         cxGridTaihihyou->view()->setFocus();
+}
+
+void TYosanJissekiTaihiPage::ButtonYosanJissekiPrintClick()
+{
+    try {
+        ReportPrint::yosanJissekiTaihi(this, *m_shuukei.TableYosanJissekiTaihi, ComboYosanNendoTaihi->currentText(), m_captions);
+    } catch (...) {
+        reportException(std::current_exception());
+    }
 }

@@ -27,6 +27,7 @@ public:
 
 public slots:
     void YosanNendoTaihiChange();
+    void ButtonYosanJissekiPrintClick();
 
 private:
     void setBandCaptions();

@@ -3,6 +3,7 @@
 #include "NenkanShuukeiPage.h"
 #include "YosanSheet.h"
 #include "master/NendoRules.h"
+#include "reports/ReportPreviewDialog.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "data/DtmMobu.h"
@@ -64,14 +65,13 @@ TYosanSakuseiPage::TYosanSakuseiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWidg
     ButtonYosanTateCalc = button("ButtonYosanTateCalc", QStringLiteral("予算縦合計"));
     ButtonYosanKakutei = button("ButtonYosanKakutei", QStringLiteral("予算を保存する"));
     ButtonYosanKakutei->setEnabled(false); // enabled: budgets not saved yet
-    // Wired by the reports: the button keeps its place until then.
     ButtonYosanhyouPress = button("ButtonYosanhyouPress", QStringLiteral("プレビューして\n印刷"));
     ButtonYosanhyouPress->setToolTip(QStringLiteral("プレビューして印刷"));
-    ButtonYosanhyouPress->setEnabled(false);
     connect(ButtonZengetuJissekiToYosan, &QPushButton::clicked, this, &TYosanSakuseiPage::ButtonZengetuJissekiToYosanClick);
     connect(ButtonZennenJissekiToYosan, &QPushButton::clicked, this, &TYosanSakuseiPage::ButtonZennenJissekiToYosanClick);
     connect(ButtonYosanTateCalc, &QPushButton::clicked, this, &TYosanSakuseiPage::ButtonYosanTateCalcClick);
     connect(ButtonYosanKakutei, &QPushButton::clicked, this, &TYosanSakuseiPage::ButtonYosanKakuteiClick);
+    connect(ButtonYosanhyouPress, &QPushButton::clicked, this, &TYosanSakuseiPage::ButtonYosanhyouPressClick);
 
     cxGridYosanJisseki = new CursorGrid(this);
     cxGridYosanJisseki->setObjectName(QStringLiteral("cxGridYosanJisseki"));
@@ -245,3 +245,16 @@ bool TYosanSakuseiPage::ButtonYosanKakuteiClick()
 }
 
 bool TYosanSakuseiPage::savePending() { return !ButtonYosanKakutei->isEnabled() || ButtonYosanKakuteiClick(); }
+
+void TYosanSakuseiPage::ButtonYosanhyouPressClick()
+{
+    if (!m_shuukei.TableYosanJissekiMemory)
+        return;
+    // A budget still in its cell prints as typed.
+    CursorGridView::commitEditors(m_shuukei.TableYosanJissekiMemory);
+    try {
+        ReportPrint::yosanJissekiMemory(this, *m_shuukei.TableYosanJissekiMemory, ComboYosanNengetu->currentText());
+    } catch (...) {
+        reportException(std::current_exception());
+    }
+}

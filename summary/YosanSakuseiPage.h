@@ -44,6 +44,7 @@ public slots:
     void ButtonZennenJissekiToYosanClick();
     void ButtonYosanTateCalcClick();
     bool ButtonYosanKakuteiClick();
+    void ButtonYosanhyouPressClick();
 
 private:
     bool prepare(); // commits a typed cell; false when no month is chosen

@@ -1,5 +1,6 @@
 #include "ZeiHokenPage.h"
 #include "ledger/InputCurrencyRules.h"
+#include "reports/ReportPreviewDialog.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -168,7 +169,6 @@ TZeiHokenInputPage::TZeiHokenInputPage(TDtmZeiHoken &zei, QWidget *parent) : QWi
     ButtonShuunyuuCopy->setObjectName(QStringLiteral("ButtonShuunyuuCopy"));
     LMDButtonPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     LMDButtonPrint->setObjectName(QStringLiteral("LMDButtonPrint"));
-    LMDButtonPrint->setEnabled(false); // until the reports provide the slip's preview
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {ButtonTenbikiOK, ButtonTenbikiCancel, ButtonShuunyuuCopy, LMDButtonPrint}) {
         b->setMinimumSize(130, 40);
@@ -401,8 +401,10 @@ void TZeiHokenInputPage::LMDButtonPrintClick()
         Dialogs::instance().warning(ZeiHokenTexts::NoIkisakiPrint);
         return;
     }
-    if (printSlip)
-        printSlip(vars);
+    QList<std::pair<QString, QString>> scriptVariables;
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it)
+        scriptVariables.append({it.key(), it.value()});
+    Dialogs::guarded([&] { ReportPrint::kyuuyoMeisai(this, scriptVariables); });
 }
 
 // ---------------------------------------------------------------- the list
@@ -436,7 +438,7 @@ TZeiHokenListPage::TZeiHokenListPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
 
 // ---------------------------------------------------------------- the rows, correctable
 
-TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidget(parent)
+TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidget(parent), m_zei(zei)
 {
     setObjectName(QStringLiteral("TabSheetZeiHokenData"));
     CheckBoxZeiHokeniNendo = new QCheckBox(QStringLiteral("年度："), this);
@@ -448,7 +450,7 @@ TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
                       TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     LMDButton1 = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     LMDButton1->setObjectName(QStringLiteral("LMDButton1"));
-    LMDButton1->setEnabled(false); // until the reports provide the list's preview
+    connect(LMDButton1, &QPushButton::clicked, this, &TZeiHokenEditPage::LMDButton1Click);
     Grid = new CursorGrid(this);
     Grid->setObjectName(QStringLiteral("cxGridZeiHokenData"));
     TDtmMobu &dm = zei.mobu();
@@ -469,6 +471,13 @@ TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);
     lay->addWidget(Grid, 1);
+}
+
+void TZeiHokenEditPage::LMDButton1Click()
+{
+    // A value still in its cell prints as typed.
+    CursorGridView::commitEditors(m_zei.TableDataZeiHokenItiran);
+    Dialogs::guarded([this] { ReportPrint::zeiHokenItiran(this, *m_zei.TableDataZeiHokenItiran); });
 }
 
 // ---------------------------------------------------------------- shared steps

@@ -35,8 +35,6 @@ public:
     void setLine(int line, int himokuCode, const QString &utiwake, Money amount);
     // The script variables of the slip report, from the screen.
     QMap<QString, QString> reportVariables() const;
-    // Set by the reports: shows the slip's preview with these variables.
-    std::function<void(const QMap<QString, QString> &)> printSlip;
 
     QDateEdit *DateEditTenbiki;
     QComboBox *ComboTenbikiHimokuIn1, *ComboTenbikiUtiwakeIn1;
@@ -89,6 +87,12 @@ public:
     TCaptionDBNavi *Navi;
     QPushButton *LMDButton1; // "プレビューして印刷"
     CursorGrid *Grid;
+
+    // The preview of the rows the grid shows.
+    void LMDButton1Click();
+
+private:
+    TDtmZeiHoken &m_zei;
 };
 
 // What the three sub-pages share.

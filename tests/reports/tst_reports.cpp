@@ -62,6 +62,7 @@ private Q_SLOTS:
         QTest::newRow("amount plain") << yen(1234567) << int(F::Plain) << S("1,234,567");
         QTest::newRow("%2.0n negative") << yen(-1500) << int(F::Money) << S("-1,500");
         QTest::newRow("%2.0n rounds") << QVariant::fromValue(Money::fromRaw(12345000)) << int(F::Money) << S("1,235");
+        QTest::newRow("%2.0n whole number in yen") << QVariant(qlonglong(120000)) << int(F::Money) << S("120,000");
         QTest::newRow("%2.0n empty is 0") << QVariant() << int(F::Money) << S("0");
         QTest::newRow("empty amount plain") << QVariant() << int(F::Plain) << QString();
         QTest::newRow("date") << QVariant(QDate(2026, 4, 3)) << int(F::Plain) << S("2026/04/03");

@@ -13,9 +13,14 @@
 #include "reports/ReportPreviewDialog.h"
 #include "reports/ZeroRowDialog.h"
 #include "summary/NenkanShuukeiPage.h"
+#include "summary/YosanJissekiTaihiPage.h"
+#include "summary/YosanSakuseiPage.h"
 #include "summary/ZandakaListPage.h"
+#include "tax/ZeiHokenPage.h"
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -41,6 +46,7 @@ class TestReportButtons : public QObject, protected MainWindowFixture {
 
     QTemporaryDir out;
     Report::Report shown; // the report of the last preview answered
+    Report::DataSet shownRows;
 
     Database &db() { return mobu->DatabaseMobu; }
     QString path(const char *name) const { return out.filePath(QString::fromUtf8(name)); }
@@ -53,6 +59,7 @@ class TestReportButtons : public QObject, protected MainWindowFixture {
             if (!p)
                 return int(QDialog::Rejected);
             shown = p->report();
+            shownRows = p->data();
             Dialogs::answerNextFile(file);
             p->exportPdf();
             return int(QDialog::Accepted);
@@ -67,6 +74,26 @@ class TestReportButtons : public QObject, protected MainWindowFixture {
             k.ButtonOKClick();
             return int(QDialog::Accepted);
         });
+    }
+    // The next "確認" page of the summary reports is answered with OK, its box as given.
+    static void answerZeroRows(bool hide)
+    {
+        Dialogs::answerNextDialog([hide](QDialog &d) {
+            dynamic_cast<ZeroRowDialog &>(d).CheckBoxHideZero->setChecked(hide);
+            return int(QDialog::Accepted);
+        });
+    }
+    static void choose(QComboBox *box, int index)
+    {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    int rowWith(const Report::DataSet &d, const QString &field, const QVariant &value)
+    {
+        for (int r = 0; r < d.size(); ++r)
+            if (d.value(r, field) == value)
+                return r;
+        return -1;
     }
     void cash(const QDate &d, int himoku, const char *utiwake, int yen)
     {
@@ -245,6 +272,117 @@ private Q_SLOTS:
         QCOMPARE(count(text, S("3,400")), 2);
     }
 
+    // The budget sheet of February: January's actual amounts as the budget, the month before the title,
+    // total lines shaded, zero lines left out.
+    void budgetSheetOfTheChosenMonth()
+    {
+        TYosanSakuseiPage *s = budgetSetUp();
+        QVERIFY(s->ButtonYosanhyouPress->isEnabled());
+        answerZeroRows(true);
+        const QString file = path("予算.pdf");
+        exportNextPreview(file);
+        s->ButtonYosanhyouPress->click();
+        QCOMPARE(Dialogs::shownDialogs(), (QStringList{S("ZeroRowDialog"), S("ReportPreviewDialog")}));
+        QCOMPARE(Report::pdfExport().fileName, S("予算表.pdf"));
+        const QString y = QString::number(QDate::currentDate().year());
+        QCOMPARE(shown.variables.expression(QStringLiteral("vYosanNengetu")), QStringLiteral("'%1年 2月'").arg(y));
+        const QString text = ReportPdf::text(file);
+        QVERIFY(has(text, y + S("年 2月度　予算表")));
+        QVERIFY2(has(lineWith(text, S("食費")), S("食費01,170-1,1701,20030001,200600")), qPrintable(lineWith(text, S("食費"))));
+        QVERIFY(has(text, S("支出合計")));
+        QVERIFY(!has(text, S("支払い予定合計")));
+        const int total = rowWith(shownRows, QStringLiteral("Himokumei"), S("支出合計"));
+        QVERIFY(total >= 0);
+        QCOMPARE(shownRows.value(total, QStringLiteral("BackColor")).toInt(), 1);
+        QCOMPARE(shownRows.value(rowWith(shownRows, QStringLiteral("Himokumei"), S("食費")), QStringLiteral("BackColor")).toInt(), 0);
+    }
+
+    // The comparison of the year shown, after February's budget was saved: two pages, the months of
+    // the grid's bands as headings, the annual totals on the second.
+    void budgetAgainstActualOfTheYearShown()
+    {
+        TYosanSakuseiPage *s = budgetSetUp();
+        s->ButtonYosanKakutei->click();
+        form->PageControlYosan->setCurrentIndex(0);
+        auto *t = form->page<TYosanJissekiTaihiPage>(MobuPage::YosanTaihi);
+        QVERIFY(t->ButtonYosanJissekiPrint->isEnabled());
+        answerZeroRows(true);
+        const QString file = path("対比.pdf");
+        exportNextPreview(file);
+        t->ButtonYosanJissekiPrint->click();
+        QCOMPARE(Report::pdfExport().fileName, S("予算実績対比表.pdf"));
+        const QString y = QString::number(QDate::currentDate().year());
+        QCOMPARE(shown.variables.expression(QStringLiteral("vKaikeiNendo")), QStringLiteral("'%1'").arg(y));
+        QCOMPARE(shown.variables.expression(QStringLiteral("vKikan12")), QStringLiteral("'%1年 12月'").arg(y));
+        QCOMPARE(ReportPdf::pages(file), 2);
+        const QString first = ReportPdf::text(file, 1), second = ReportPdf::text(file, 2);
+        QVERIFY(has(first, y + S("年度 予算実績対比表（上半期）")));
+        QVERIFY(has(first, y + S("年 1月")) && !has(first, y + S("年 7月")));
+        QVERIFY2(has(lineWith(first, S("食費")), S("食費01,1701,20030") + QString(8, QLatin1Char('0'))), qPrintable(lineWith(first, S("食費"))));
+        QVERIFY(has(second, y + S("年度 予算実績対比表（下半期）")));
+        QVERIFY(has(second, y + S("年 12月")));
+        QVERIFY2(lineWith(second, S("食費")).simplified().endsWith(S("1,200 1,200")), qPrintable(lineWith(second, S("食費"))));
+        QCOMPARE(shownRows.value(rowWith(shownRows, QStringLiteral("Himokumei"), S("支出合計")), QStringLiteral("BackColor")).toInt(), 1);
+    }
+
+    // The salary slip as the screen holds it; with take-home pay and no destination only the warning.
+    void salarySlipAsShown()
+    {
+        startProgram();
+        form->ButtonZeiHokenClick();
+        auto *p = form->page<TZeiHokenInputPage>(MobuPage::ZeiHokenInput);
+        QVERIFY(p->LMDButtonPrint->isEnabled());
+        p->DateEditTenbiki->setDate(QDate(2026, 6, 25));
+        p->setLine(0, 310, S("基本給"), Money::yen(300000));
+        p->setLine(1, 220, QString(), Money::yen(30000));
+        p->LMDButtonPrint->click();
+        QCOMPARE(rec.texts(), QStringList{ZeiHokenTexts::NoIkisakiPrint});
+        QCOMPARE(Dialogs::shownDialogs(), QStringList{});
+
+        p->ComboBoxTenbikiIkisaki->setCurrentIndex(p->ComboBoxTenbikiIkisaki->findText(S("財布")));
+        const QString file = path("給与.pdf");
+        exportNextPreview(file);
+        p->LMDButtonPrint->click();
+        QCOMPARE(Dialogs::shownDialogs(), QStringList{S("ReportPreviewDialog")});
+        const QString text = ReportPdf::text(file);
+        QVERIFY(has(text, S("日付：") + p->DateEditTenbiki->text()));
+        QVERIFY(has(lineWith(text, S("基本給")), S("費目：給与内訳：基本給300,000円")));
+        QVERIFY(has(lineWith(text, S("所得税")), S("費目：所得税内訳：30,000円")));
+        QVERIFY(has(text, S("手取額：270,000円")));
+        QVERIFY(has(text, S("行き先：財布")));
+        QVERIFY(p->ComboTenbikiHimokuIn1->currentIndex() >= 0); // nothing saved, nothing cleared
+    }
+
+    // The tax rows of the check page: the year chosen there, then all years.
+    void taxRowsAsTheGridShows()
+    {
+        startProgram();
+        const int y = QDate::currentDate().year();
+        db().exec(QStringLiteral("INSERT INTO NyuuryokuDataZeiHoken (Hizuke, HimokuCode, Utiwake, Sishutu) VALUES "
+                                 "(:a, 310, '基本給', 300000 * 10000), (:a, 220, NULL, 10000 * 10000), (:b, 310, '去年', 1000 * 10000)"),
+                  {{"a", QDate(y, 6, 25)}, {"b", QDate(y - 1, 12, 25)}});
+        form->ButtonZeiHokenClick();
+        form->PageControlZeiHoken->setCurrentIndex(2);
+        auto *edit = form->page<TZeiHokenEditPage>(MobuPage::ZeiHokenEdit);
+        QVERIFY(edit->LMDButton1->isEnabled());
+        const QString file = path("税金.pdf");
+        exportNextPreview(file);
+        edit->LMDButton1->click();
+        QCOMPARE(Dialogs::shownDialogs(), QStringList{S("ReportPreviewDialog")});
+        QString text = ReportPdf::text(file);
+        QVERIFY(has(text, S("給与明細・収入・税金等のデータ一覧")));
+        QVERIFY2(has(lineWith(text, S("基本給")), S("310給与基本給300,000")), qPrintable(text));
+        QVERIFY(has(lineWith(text, S("所得税")), S("220所得税10,000")));
+        QVERIFY(!has(text, S("去年")));
+
+        edit->CheckBoxZeiHokeniNendo->click();
+        exportNextPreview(file);
+        edit->LMDButton1->click();
+        text = ReportPdf::text(file);
+        QVERIFY(has(lineWith(text, S("去年")), S("310給与去年1,000")));
+        QVERIFY(squash(text).indexOf(S("去年")) < squash(text).indexOf(S("基本給")));
+    }
+
     // The helpers the pages still to come call: the credit list over the edit cursors and their
     // instalments, the schedule with its relabelled question, the salary slip from its texts.
     void printHelpersOfPagesToCome()
@@ -355,6 +493,19 @@ private Q_SLOTS:
     }
 
 private:
+    // The cash entries below summed, the budget sheet of this year on February with January's actual
+    // amounts as its budgets (食費: 1,170 becomes 1,200).
+    TYosanSakuseiPage *budgetSetUp()
+    {
+        cashSetUp();
+        form->BtnNenkanShuukeiClick();
+        form->BtnYosanClick();
+        form->PageControlYosan->setCurrentIndex(1);
+        auto *s = form->page<TYosanSakuseiPage>(MobuPage::YosanSakusei);
+        choose(s->ComboYosanNengetu, 1);
+        s->ButtonZengetuJissekiToYosan->click();
+        return s;
+    }
     // Two months of cash entries in this year and one of last year, the cash page shown.
     void cashSetUp()
     {
