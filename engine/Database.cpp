@@ -556,6 +556,16 @@ void Database::begin(const QStringList &tables)
         files.removeDuplicates();
         if (files.size() > MaxAttachedFiles)
             throw EngineError(QStringLiteral("一つのトランザクションで扱えるテーブルは %1 個までです。").arg(MaxAttachedFiles));
+        // A row posted through a cursor moves it, and its detail and lookup cursors read their
+        // tables then; nothing can be attached once the transaction has begun, so take those
+        // along while there is room.
+        QStringList reads;
+        for (const Cursor *c : std::as_const(m_cursors))
+            if (c->isOpen() && !c->isMemory() && files.contains(c->tableName()))
+                reads << c->alsoReads();
+        for (const QString &t : std::as_const(reads))
+            if (files.size() < MaxAttachedFiles && m_defs.count(t.toLower()) && !files.contains(tableDef(t).name))
+                files.prepend(tableDef(t).name);
         // Make room first so attaching one does not push out another of the set.
         for (const QString &t : files)
             if (m_attached.contains(t))
