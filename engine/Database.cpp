@@ -678,7 +678,7 @@ bool Database::opensWith(const QString &table, const QString &password)
     sqlite3 *h = nullptr;
     const QByteArray uri = fileUri(path).toUtf8();
     bool ok = false;
-    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_exec(h, QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations).toUtf8().constData(), nullptr, nullptr, nullptr);
         const QByteArray k = password.toUtf8();
         sqlite3_key(h, k.constData(), k.size());
