@@ -699,9 +699,17 @@ void Database::checkFolder(const QString &folder) const
         if (!pw.isEmpty())
             copy.addPassword(pw);
     copy.open(folder);
-    for (const auto &[key, def] : m_defs)
-        if (copy.tableFileExists(def.name))
+    for (const auto &[key, def] : m_defs) {
+        if (!copy.tableFileExists(def.name))
+            continue;
+        try {
             copy.checkTable(def.name);
+        } catch (const EngineError &e) {
+            if (e.message().contains(def.name))
+                throw;
+            throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています: %2").arg(def.name, e.message()));
+        }
+    }
     copy.close();
 }
 
