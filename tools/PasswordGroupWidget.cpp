@@ -31,8 +31,15 @@ QPlainTextEdit *memo(const QString &name, const QStringList &lines, QWidget *par
     m->setFocusPolicy(Qt::NoFocus);
     m->setFrameShape(QFrame::NoFrame);
     m->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    const int lineHeight = m->fontMetrics().lineSpacing();
-    m->setFixedHeight(lineHeight * int(lines.size()) + 14);
+    // Every line whole, as written: no wrapping, no scrolling.
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 0;
+    for (const QString &l : lines)
+        width = qMax(width, m->fontMetrics().horizontalAdvance(QStringLiteral("　") + l));
+    m->setMinimumWidth(width + 24);
+    m->setFixedHeight(m->fontMetrics().lineSpacing() * int(lines.size()) + 16);
     return m;
 }
 }
