@@ -26,7 +26,10 @@
 #include "tools/DataCopyDialog.h"
 #include <QPushButton>
 #include <QTabWidget>
+#include "tools/BackupPage.h"
+#include "tools/PasswordGroupWidget.h"
 #include <QDate>
+#include <QVBoxLayout>
 
 void createPages(TFormMobuly &form)
 {
@@ -195,6 +198,30 @@ void createPages(TFormMobuly &form)
                 shoki->holidayCheckBox()->setChecked(!on);
             }
         });
+    }
+    {
+        // The password group on "初期設定／会計年度設定"; the main window disables it and shows its memo.
+        auto *shoki = form.page<TShokiSetteiPage>(MobuPage::SetteiShokiSettei);
+        auto *pw = new TPasswordGroupWidget(form.dtmMobu());
+        shoki->passwordGroupLayout()->addWidget(pw);
+        pw->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+        pw->closeDataSets = [&form] { form.MobuDataSetClose(); };
+        pw->openDataSets = [&form] { form.MobuDataSetOpen(); };
+        MobuControls &c = form.controls();
+        c.GroupBoxPassword = pw->GroupBoxPassword;
+        c.MemoPWDText = pw->MemoPWDText;
+        c.LabelPasswordOnOffInfo = pw->LabelPasswordOnOffInfo;
+        c.BtnPasswordDelete = pw->BtnPasswordDelete;
+        c.LabelCurrentPassword = pw->LabelCurrentPassword;
+        c.EditCurrentPassword = pw->EditCurrentPassword;
+    }
+    {
+        auto *backup = new TBackupPage(form.dtmMobu());
+        form.setPage(MobuPage::SetteiBackup, backup);
+        backup->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+        backup->closeDataSets = [&form] { form.MobuDataSetClose(); };
+        backup->openDataSets = [&form] { form.MobuDataSetOpen(); };
+        form.controls().BrowseEditSourceDir = backup->BrowseEditSourceDir;
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());

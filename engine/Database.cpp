@@ -9,6 +9,10 @@
 #include <QUrl>
 #include <cstdio>
 #include <filesystem>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // SQLite attaches at most this many files besides main; one slot is MEMORY.
@@ -180,6 +184,7 @@ void Database::open(const QString &folder)
     if (!fi.isDir())
         throw EngineError(QStringLiteral("データフォルダ %1 が見つかりません。").arg(QDir::toNativeSeparators(folder)));
     m_folder = fi.absoluteFilePath();
+    finishKeyChange();
     const QByteArray mainPath = QDir(m_folder).filePath(QLatin1String(MainFileName)).toUtf8();
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
@@ -302,9 +307,12 @@ void Database::attach(const QString &table)
                 break;
             }
         }
-        while (!ok) {
+        // The prompt is asked up to three times; then the open fails as after a cancel.
+        for (int asked = 0; !ok; ++asked) {
             if (!m_prompt)
                 throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
+            if (asked == PromptAttempts)
+                throw EngineError(QStringLiteral("テーブル %1 のパスワードが違います。").arg(name));
             const std::optional<QString> pw = m_prompt(name);
             if (!pw)
                 throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
@@ -595,6 +603,16 @@ void Database::begin(const QStringList &tables)
         files.removeDuplicates();
         if (files.size() > MaxAttachedFiles)
             throw EngineError(QStringLiteral("一つのトランザクションで扱えるテーブルは %1 個までです。").arg(MaxAttachedFiles));
+        // A row posted through a cursor moves it, and its detail and lookup cursors read their
+        // tables then; nothing can be attached once the transaction has begun, so take those
+        // along while there is room.
+        QStringList reads;
+        for (const Cursor *c : std::as_const(m_cursors))
+            if (c->isOpen() && !c->isMemory() && files.contains(c->tableName()))
+                reads << c->alsoReads();
+        for (const QString &t : std::as_const(reads))
+            if (files.size() < MaxAttachedFiles && m_defs.count(t.toLower()) && !files.contains(tableDef(t).name))
+                files.prepend(tableDef(t).name);
         // Make room first so attaching one does not push out another of the set.
         for (const QString &t : files)
             if (m_attached.contains(t))
@@ -682,29 +700,198 @@ void Database::encryptTable(const QString &table, const QString &password)
 {
     if (password.isEmpty())
         throw EngineError(QStringLiteral("パスワードが空です。"));
-    const QString name = tableDef(table).name;
-    const std::optional<QString> from = isEncrypted(name) ? std::optional<QString>(passwordFor(name)) : std::optional<QString>();
-    copyFile(name, from, password);
-    addPassword(password);
+    setTablesPassword({table}, password);
 }
 
-void Database::decryptTable(const QString &table)
+void Database::decryptTable(const QString &table) { setTablesPassword({table}, QString()); }
+
+bool Database::opensWith(const QString &table, const QString &password)
 {
-    const QString name = tableDef(table).name;
-    if (!isEncrypted(name))
-        return;
-    copyFile(name, passwordFor(name), QString());
+    const QString path = tableFile(tableDef(table).name);
+    if (!QFileInfo(path).isFile())
+        throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(table, QDir::toNativeSeparators(path)));
+    if (fileIsPlain(path))
+        return password.isEmpty();
+    if (password.isEmpty())
+        return false;
+    sqlite3 *h = nullptr;
+    const QByteArray uri = fileUri(path).toUtf8();
+    bool ok = false;
+    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_exec(h, QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations).toUtf8().constData(), nullptr, nullptr, nullptr);
+        const QByteArray k = password.toUtf8();
+        sqlite3_key(h, k.constData(), k.size());
+        ok = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(h);
+    return ok;
 }
 
-void Database::copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey)
+void Database::checkFolder(const QString &folder) const
+{
+    Database copy;
+    for (const auto &[key, def] : m_defs)
+        copy.registerTable(def);
+    for (const QString &pw : m_passwords)
+        copy.addPassword(pw);
+    for (const QString &pw : m_keys)
+        if (!pw.isEmpty())
+            copy.addPassword(pw);
+    copy.open(folder);
+    for (const auto &[key, def] : m_defs) {
+        if (!copy.tableFileExists(def.name))
+            continue;
+        try {
+            copy.checkTable(def.name);
+        } catch (const EngineError &e) {
+            if (e.message().contains(def.name))
+                throw;
+            throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています: %2").arg(def.name, e.message()));
+        }
+    }
+    copy.close();
+}
+
+namespace {
+void removeJournals(const QString &path)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Makes a rename or a new file in the folder survive a power cut.
+void syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec)
+        throw EngineError(QStringLiteral("ファイル %1 を置き換えられません: %2").arg(QDir::toNativeSeparators(to), QString::fromStdString(ec.message())));
+}
+} // namespace
+
+void Database::finishKeyChange()
+{
+    const QDir dir(m_folder);
+    const QString marker = dir.filePath(QLatin1String(KeyChangeMarker));
+    if (QFileInfo::exists(marker)) {
+        // Every new file was complete when the marker was written: finish the switch.
+        QFile f(marker);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EngineError(QStringLiteral("ファイル %1 を読めません。").arg(QDir::toNativeSeparators(marker)));
+        const QStringList tables = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        f.close();
+        for (const QString &t : tables) {
+            if (!m_defs.count(t.trimmed().toLower()))
+                continue;
+            const QString path = tableFile(tableDef(t.trimmed()).name);
+            if (QFileInfo::exists(path + QStringLiteral(".new")))
+                replaceFile(path + QStringLiteral(".new"), path);
+            removeJournals(path);
+        }
+        syncFolder(m_folder);
+        QFile::remove(marker);
+        syncFolder(m_folder);
+    }
+    // New files of a change that never got its marker: the old files stand.
+    QFile::remove(marker + QStringLiteral(".tmp"));
+    const QStringList leftovers = dir.entryList({QStringLiteral("*.dat.new"), QStringLiteral("*.dat.new-journal")}, QDir::Files);
+    for (const QString &f : leftovers)
+        QFile::remove(dir.filePath(f));
+}
+
+void Database::setTablesPassword(const QStringList &tables, const QString &password)
 {
     requireOpen();
     if (m_depth > 0)
         throw EngineError(QStringLiteral("トランザクション中は暗号化を変更できません。"));
-    detach(table);
-    m_keys.remove(table);
+    auto step = [this](const QString &name) {
+        if (m_keyChangeHook)
+            m_keyChangeHook(name);
+    };
+    // The current keys first (this may ask for them), so a cancelled prompt changes nothing.
+    struct Item {
+        QString name, path;
+        std::optional<QString> from;
+    };
+    QList<Item> items;
+    for (const QString &t : tables) {
+        const QString name = tableDef(t).name;
+        std::optional<QString> from;
+        if (isEncrypted(name))
+            from = passwordFor(name);
+        if (!from && password.isEmpty())
+            continue; // already plain
+        items.append({name, tableFile(name), from});
+    }
+    for (const Item &it : std::as_const(items)) {
+        detach(it.name);
+        m_keys.remove(it.name);
+    }
+    const QString marker = QDir(m_folder).filePath(QLatin1String(KeyChangeMarker));
+    auto dropNewFiles = [&] {
+        for (const Item &it : std::as_const(items)) {
+            QFile::remove(it.path + QStringLiteral(".new"));
+            QFile::remove(it.path + QStringLiteral(".new-journal"));
+        }
+        QFile::remove(marker + QStringLiteral(".tmp"));
+    };
+    // 1. Every table into a new file beside the old one; the old files stay as they are.
+    try {
+        for (int i = 0; i < items.size(); ++i) {
+            step(QStringLiteral("export %1").arg(i + 1));
+            exportFile(items[i].name, items[i].from, password, items[i].path + QStringLiteral(".new"));
+        }
+        // 2. The marker commits the switch: from here on the start completes it.
+        step(QStringLiteral("marker"));
+        QFile f(marker + QStringLiteral(".tmp"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EngineError(QStringLiteral("ファイル %1 を作成できません。").arg(QDir::toNativeSeparators(f.fileName())));
+        for (const Item &it : std::as_const(items))
+            f.write(it.name.toUtf8() + '\n');
+        if (!f.flush() || f.error() != QFile::NoError)
+            throw EngineError(QStringLiteral("ファイル %1 に書き込めません。").arg(QDir::toNativeSeparators(f.fileName())));
+#ifdef Q_OS_UNIX
+        ::fsync(f.handle());
+#endif
+        f.close();
+        replaceFile(marker + QStringLiteral(".tmp"), marker);
+        syncFolder(m_folder);
+    } catch (...) {
+        dropNewFiles();
+        throw;
+    }
+    // 3. The switch; an old journal beside a table would hold its former pages in the clear.
+    for (int i = 0; i < items.size(); ++i) {
+        step(QStringLiteral("rename %1").arg(i + 1));
+        replaceFile(items[i].path + QStringLiteral(".new"), items[i].path);
+        removeJournals(items[i].path);
+        if (!password.isEmpty())
+            m_keys.insert(items[i].name, password);
+    }
+    syncFolder(m_folder);
+    step(QStringLiteral("done"));
+    QFile::remove(marker);
+    syncFolder(m_folder);
+    if (!password.isEmpty())
+        addPassword(password);
+}
+
+void Database::exportFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey, const QString &tmp)
+{
     const QString path = tableFile(table);
-    const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     sqlite3 *src = nullptr;
     const QByteArray uri = fileUri(path).toUtf8();
@@ -723,6 +910,7 @@ void Database::copyFile(const QString &table, const std::optional<QString> &from
         const QByteArray k = fromKey->toUtf8();
         sqlite3_key(src, k.constData(), k.size());
     }
+    // The first read also rolls back a hot journal left by a crashed writer.
     sqlite3_stmt *st = nullptr;
     int userVersion = 0;
     if (sqlite3_prepare_v2(src, "PRAGMA main.user_version", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
@@ -745,15 +933,6 @@ void Database::copyFile(const QString &table, const std::optional<QString> &from
     if (sqlite3_exec(src, script.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("変換"));
     sqlite3_close_v2(src);
-    src = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(tmp.toStdU16String()), std::filesystem::path(path.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(tmp);
-        throw EngineError(QStringLiteral("テーブル %1 のファイルを置き換えられません: %2").arg(table, QString::fromStdString(ec.message())));
-    }
-    if (!toKey.isEmpty())
-        m_keys.insert(table, toKey);
 }
 
 QStringList Database::indexNames(const QString &table)

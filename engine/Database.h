@@ -48,6 +48,7 @@ public:
     static constexpr const char *MainFileName = "MobuSession.db";
     static constexpr const char *MemorySchema = "MEMORY";
     static constexpr int KdfIterations = 256000;
+    static constexpr int PromptAttempts = 3; // wrong passwords given before an open fails
 
     Database();
     ~Database();
@@ -97,6 +98,20 @@ public:
     bool isEncrypted(const QString &table) const;
     void encryptTable(const QString &table, const QString &password);
     void decryptTable(const QString &table);
+    // Puts the tables under one password (empty: none), all or nothing. Every table is first written
+    // into a new file beside its own; a marker file naming them then commits the switch, and the
+    // new files replace the old ones. open() finishes a switch whose marker it finds and drops the
+    // new files of one that never got its marker, so a crash at any moment leaves every table under
+    // the old password or every table under the new one. The password is never written anywhere.
+    void setTablesPassword(const QStringList &tables, const QString &password);
+    // True when the table's file opens with this password ("" for a plain file).
+    bool opensWith(const QString &table, const QString &password);
+    // Opens a copy of a data folder with this session's passwords and checks every table file in it.
+    void checkFolder(const QString &folder) const;
+    // Fault injection for tests: called before each step of a password change ("export 3", "marker",
+    // "rename 2", "done"); it may throw or end the process.
+    void setKeyChangeHook(std::function<void(const QString &step)> hook) { m_keyChangeHook = std::move(hook); }
+    static constexpr const char *KeyChangeMarker = "MobuKeyChange.pending";
     void addPassword(const QString &password);
     void forgetPasswords();
     void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
@@ -128,7 +143,8 @@ private:
     void makeMemoryTable(const TableDef &def);
     QString memoryPhysicalName(const QString &name) const;
     QString rewriteMemoryNames(const QString &sql) const;
-    void copyFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey);
+    void exportFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey, const QString &tmp);
+    void finishKeyChange();
     QString passwordFor(const QString &table);
 
     void clearStatementCache();
@@ -145,6 +161,7 @@ private:
     QHash<QString, QString> m_keys;        // table -> password it was opened with
     QStringList m_passwords;
     PasswordPrompt m_prompt;
+    std::function<void(const QString &)> m_keyChangeHook;
     QSet<Cursor *> m_cursors;
     int m_depth = 0;
     bool m_failedInner = false;

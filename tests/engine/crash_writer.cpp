@@ -1,7 +1,11 @@
-// Writes batches into three table files, one transaction per batch, until it is killed.
+// Child process of the crash tests, killed by the test.
+//   crash_writer FOLDER        writes batches into three table files, one transaction per batch.
+//   crash_writer FOLDER hold   changes a stored shop name and holds the transaction open.
 #include "data/Tables.h"
 #include "engine/Database.h"
+#include <QThread>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
@@ -10,6 +14,14 @@ int main(int argc, char **argv)
     Database db;
     db.registerTables(Tables::all());
     db.open(QString::fromLocal8Bit(argv[1]));
+    if (argc > 2 && std::strcmp(argv[2], "hold") == 0) {
+        Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+        db.exec(QStringLiteral("UPDATE NyuuryokuData SET Tenmei = 'changed', Bikou = 'changed'"));
+        std::printf("holding\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
     const QStringList tables{QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("ZandakaList")};
     for (int batch = 1;; ++batch) {
         Transaction tx(db, tables);

@@ -6,7 +6,9 @@
 #include "engine/Database.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
@@ -468,6 +470,53 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuData")).value(0, 0).toInt(), 2);
         db->checkTable(QStringLiteral("NyuuryokuData"));
+    }
+
+    // A writer killed inside a transaction leaves a journal holding the pages it was changing, in
+    // the clear. A hot one is rolled back on the next open; one whose header never reached the
+    // disk is ignored by SQLite and would stay beside the encrypted file.
+    void encryptingRemovesOldJournal_data()
+    {
+        QTest::addColumn<bool>("headerSynced");
+        QTest::newRow("hot journal") << true;
+        QTest::newRow("header never synced") << false;
+    }
+    void encryptingRemovesOldJournal()
+    {
+        QFETCH(bool, headerSynced);
+        const QByteArray ascii = "SecretShopXYZ", japanese = QStringLiteral("秘密の八百屋").toUtf8();
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Tenmei, Bikou) VALUES ('2026-01-01', 110, :a, :j)"),
+                 {{QStringLiteral("a"), QString::fromLatin1(ascii)}, {QStringLiteral("j"), QString::fromUtf8(japanese)}});
+        db->close();
+        QProcess p;
+        p.start(QStringLiteral(CRASH_WRITER), {folder->path(), QStringLiteral("hold")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForReadyRead(20000));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished();
+        const QString journal = folder->file(QStringLiteral("NyuuryokuData.dat-journal"));
+        QFile j(journal);
+        QVERIFY(j.open(QIODevice::ReadWrite));
+        QVERIFY(j.readAll().contains(ascii)); // the fixture shows the danger
+        if (!headerSynced) {
+            j.seek(0);
+            j.write(QByteArray(28, '\0'));
+        }
+        j.close();
+
+        reopen();
+        db->encryptTable(QStringLiteral("NyuuryokuData"), QStringLiteral("abc123"));
+        QVERIFY(!QFileInfo::exists(journal));
+        const QDir dir(folder->path());
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains(ascii) && !bytes.contains(japanese), qPrintable(name));
+        }
+        // The killed change never happened.
+        db->checkTable(QStringLiteral("NyuuryokuData"));
+        QCOMPARE(db->select(QStringLiteral("SELECT Tenmei FROM NyuuryokuData")).value(0, 0).toString(), QString::fromLatin1(ascii));
     }
 
     void crashLeavesAllOrNothing()

@@ -40,6 +40,7 @@ private slots:
     void bankCounterEntries_data();
     void bankCounterEntries();
     void bankBalances();
+    void transferAfterDataSetsReopened();
     // entry helpers
     void fillFromCategory_data();
     void fillFromCategory();
@@ -518,6 +519,26 @@ void TstLedger::bankCounterEntries()
         QCOMPARE(b.genkin().recordCount(), 1);
         QCOMPARE(b.genkin().asMoney("Shuunyuu"), Money::yen(10000));
     }
+}
+
+// A password change or a backup closes every cursor, reconnects and reopens them; the first
+// withdrawal to the purse afterwards must still book its counter-entry.
+void TstLedger::transferAfterDataSetsReopened()
+{
+    Book b;
+    b.choose(3010, 2026);
+    b.dm->closeAll();
+    b.dm->DatabaseMobu.open(b.dm->dataFolder());
+    b.dm->openAll();
+    b.choose(3010, 2026);
+    // The other modules reopen their cursors too, which pushes older tables out of the attached set.
+    for (const char *t : {"NenkanShuukeihyou", "NyuuryokuDataZeiHoken", "CreditMaster", "CreditShousai", "SiharaiYoteihyou",
+                          "LoanSiharaiItiran", "KouzaList", "ZandakaList"})
+        b.db().select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t)));
+    b.typeRow(LK::Bank, QDate(2026, 8, 1), ToPurse, 10000);
+    QVERIFY2(b.msgs.shown.isEmpty(), qPrintable(b.msgs.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(b.rowsOf(LK::Bank, 3010).size(), 1);
+    QCOMPARE(b.rowsOf(LK::Genkin, 1010), QStringList{"2026-08-01 530 +10000"});
 }
 
 void TstLedger::bankBalances()
