@@ -4,8 +4,8 @@
 // itself on both several times, and prints the two side by side.
 #include "BenchUtil.h"
 #include "SyntheticBook.h"
-#include "app/AppStyle.h"
-#include "app/FormMobuly.h"
+#include "AppStyle.h"
+#include "FormMobuly.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
