@@ -215,7 +215,6 @@ void Database::close()
     if (m_depth > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_depth = 0;
-    clearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_attached.clear();
@@ -485,13 +484,6 @@ void Database::run(const QString &sqlText, const Params &params, QueryResult *ou
     throw EngineError(QStringLiteral("SQL を実行できません: %1").arg(sql));
 }
 
-void Database::clearStatementCache()
-{
-    for (sqlite3_stmt *st : std::as_const(m_statements))
-        sqlite3_finalize(st);
-    m_statements.clear();
-}
-
 void Database::runOnce(const QString &sql, const Params &params, QueryResult *out)
 {
     const QByteArray utf8 = sql.toUtf8();
@@ -499,52 +491,22 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
     const char *end = tail + utf8.size();
     while (tail < end) {
         sqlite3_stmt *st = nullptr;
-        bool cached = false;
-        if (tail == utf8.constData()) {
-            if (sqlite3_stmt *hit = m_statements.value(utf8)) {
-                sqlite3_reset(hit); // in case a run before was left by an exception
-                st = hit;
-                cached = true;
-                tail = end;
-            }
-        }
-        if (!st) {
-            const char *begin = tail;
-            int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &tail);
-            if (rc != SQLITE_OK)
-                throw EngineError(QStringLiteral("SQL エラー: %1").arg(errText(m_db)));
-            if (!st)
-                continue; // whitespace or comment
-            const char *rest = tail;
-            while (rest < end && (*rest == ' ' || *rest == '\n' || *rest == '\r' || *rest == '\t' || *rest == ';'))
-                ++rest;
-            if (begin == utf8.constData() && rest == end) {
-                if (m_statements.size() >= 256)
-                    clearStatementCache();
-                m_statements.insert(utf8, st);
-                cached = true;
-            }
-        }
-        // A kept statement goes back reset and unbound, whatever happens to this run.
-        auto release = [st, cached] {
-            if (cached) {
-                sqlite3_reset(st);
-                sqlite3_clear_bindings(st);
-            } else {
-                sqlite3_finalize(st);
-            }
-        };
+        int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &tail);
+        if (rc != SQLITE_OK)
+            throw EngineError(QStringLiteral("SQL エラー: %1").arg(errText(m_db)));
+        if (!st)
+            continue; // whitespace or comment
         const int n = sqlite3_bind_parameter_count(st);
         for (int i = 1; i <= n; ++i) {
             const char *pn = sqlite3_bind_parameter_name(st, i);
             if (!pn) {
-                release();
+                sqlite3_finalize(st);
                 throw EngineError(QStringLiteral("SQL エラー: 名前のないパラメータがあります。"));
             }
             const QString key = QString::fromUtf8(pn + 1);
             auto it = params.constFind(key);
             if (it == params.constEnd()) {
-                release();
+                sqlite3_finalize(st);
                 throw EngineError(QStringLiteral("SQL エラー: パラメータ %1 に値がありません。").arg(key));
             }
             bindValue(st, i, *it);
@@ -556,7 +518,6 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
             for (int c = 0; c < cols; ++c)
                 out->columns << QString::fromUtf8(sqlite3_column_name(st, c));
         }
-        int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!out)
                 continue;
@@ -569,12 +530,12 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(m_db);
             QString msg = errText(m_db);
-            release();
+            sqlite3_finalize(st);
             if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
                 throw EngineError(QStringLiteral("キーが重複しています: %1").arg(msg));
             throw EngineError(QStringLiteral("SQL エラー: %1").arg(msg));
         }
-        release();
+        sqlite3_finalize(st);
     }
 }
 
