@@ -312,13 +312,15 @@ private slots:
         const auto before = b.db.select("SELECT * FROM NenkanShuukeihyou ORDER BY RecordID").rows;
         // The row of block 4 is refused after the rows of blocks 1 and 2 were written.
         b.db.attach("NenkanShuukeihyou");
-        b.db.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON \"NenkanShuukeihyou\".\"NenkanShuukeihyou\" "
+        // In the table's own file: a temporary trigger on an attached table outlives a detach badly.
+        b.db.exec("CREATE TRIGGER \"NenkanShuukeihyou\".refuse BEFORE INSERT ON \"NenkanShuukeihyou\" "
                   "WHEN NEW.Block = 4 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         QVERIFY_THROWS_EXCEPTION(EngineError, YosanSheet::save(b.shuukei, 2009, 0));
         QCOMPARE(b.db.select("SELECT * FROM NenkanShuukeihyou ORDER BY RecordID").rows, before);
         QVERIFY(!b.db.inTransaction());
         QCOMPARE(b.yenOf(2, 110, "TougetuYosan"), 6000); // the typed budgets are still on the sheet
-        b.db.exec("DROP TRIGGER temp.refuse");
+        b.db.attach("NenkanShuukeihyou");
+        b.db.exec("DROP TRIGGER \"NenkanShuukeihyou\".refuse");
         QVERIFY(YosanSheet::save(b.shuukei, 2009, 0));
         QCOMPARE(b.stored(2009, 4, 960).toMoney(0, "K1Yosan"), yen(700));
     }

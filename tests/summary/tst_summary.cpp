@@ -293,7 +293,8 @@ private slots:
         b.zei(QDate(2026, 2, 25), 220, 100);
         // The last row a run writes is refused: nothing of that run may stay.
         b.db.attach("NenkanShuukeihyou");
-        b.db.exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON \"NenkanShuukeihyou\".\"NenkanShuukeihyou\" "
+        // In the table's own file: a temporary trigger on an attached table outlives a detach badly.
+        b.db.exec("CREATE TRIGGER \"NenkanShuukeihyou\".refuse BEFORE INSERT ON \"NenkanShuukeihyou\" "
                   "WHEN NEW.Block = 6 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         QVERIFY_THROWS_EXCEPTION(EngineError, b.run());
         QCOMPARE(b.db.select("SELECT * FROM NenkanShuukeihyou ORDER BY RecordID").rows, before.rows);
@@ -301,7 +302,8 @@ private slots:
         Cursor *c = b.shuukei.TableNenkanShuukei;
         QVERIFY(!c->controlsDisabled());
         QCOMPARE(c->recNo(), 0);
-        b.db.exec("DROP TRIGGER temp.refuse");
+        b.db.attach("NenkanShuukeihyou");
+        b.db.exec("DROP TRIGGER \"NenkanShuukeihyou\".refuse");
         QVERIFY(b.run().done);
         QCOMPARE(b.cell(2, 110, 2), 5000);
     }
