@@ -693,11 +693,7 @@ void Database::checkFolder(const QString &folder) const
     Database copy;
     for (const auto &[key, def] : m_defs)
         copy.registerTable(def);
-    for (const QString &pw : m_passwords)
-        copy.addPassword(pw);
-    for (const QString &pw : m_keys)
-        if (!pw.isEmpty())
-            copy.addPassword(pw);
+    copy.addPasswordsOf(*this);
     copy.open(folder);
     for (const auto &[key, def] : m_defs) {
         if (!copy.tableFileExists(def.name))
@@ -711,6 +707,15 @@ void Database::checkFolder(const QString &folder) const
         }
     }
     copy.close();
+}
+
+void Database::addPasswordsOf(const Database &session)
+{
+    for (const QString &pw : session.m_passwords)
+        addPassword(pw);
+    for (const QString &pw : session.m_keys)
+        if (!pw.isEmpty())
+            addPassword(pw);
 }
 
 namespace {

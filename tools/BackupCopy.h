@@ -29,9 +29,12 @@ public:
     static QString targetFolder(const QString &source, const QString &dest);
 
     // Copies source into dest through a hidden working folder, checks every table file of the copy
-    // with the session's passwords, and only then gives it its name. A cancelled or failed copy
-    // leaves nothing behind.
-    Result run(const QString &source, const QString &dest, const Database &session, const Progress &progress = {});
+    // with the session's passwords, and only then gives it its name (targetFolder's, or `name`).
+    // A cancelled or failed copy leaves nothing behind.
+    Result run(const QString &source, const QString &dest, const Database &session, const Progress &progress = {},
+               const QString &name = {});
+    // Copies the contents of one folder into another, existing one, with progress; no check.
+    Result copyFolder(const QString &from, const QString &to, const Progress &progress = {});
     QString target() const { return m_target; }  // the finished copy
     QString error() const { return m_error; }    // why it failed
 
