@@ -37,9 +37,10 @@ QByteArray AutoBackup::fingerprint(const QString &dataFolder)
     const QString session = QString::fromLatin1(Database::MainFileName);
     for (const QFileInfo &fi : d.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString n = fi.fileName();
-        // The connection's own file and the journals come and go without any data being written.
+        // The connection's own file and the journals come and go without any data being written; the
+        // shop-category pairs are rebuilt from the shop list whenever the program starts.
         if (n.startsWith(session) || n.endsWith(QLatin1String("-journal")) || n.endsWith(QLatin1String("-wal"))
-            || n.endsWith(QLatin1String("-shm")))
+            || n.endsWith(QLatin1String("-shm")) || n == QLatin1String("OmiseListSelect.dat"))
             continue;
         h.addData(QStringLiteral("%1|%2|%3\n").arg(n).arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()).toUtf8());
     }

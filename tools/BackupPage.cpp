@@ -87,6 +87,7 @@ TBackupPage::TBackupPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_dm(
     BrowseEditRestoreDir = field(QStringLiteral("BrowseEditRestoreDir"), BrowseRestoreButton);
     LabelRestoreInfo = new QLabel(restoreGroup);
     LabelRestoreInfo->setObjectName(QStringLiteral("LabelRestoreInfo"));
+    LabelRestoreInfo->hide(); // shown once a backup has been checked
     ButtonExecRestore = new QPushButton(QStringLiteral("復元実行"), restoreGroup);
     ButtonExecRestore->setObjectName(QStringLiteral("ButtonExecRestore"));
     ButtonExecRestore->setMinimumHeight(34);
@@ -138,9 +139,15 @@ TBackupPage::TBackupPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_dm(
     lay->addSpacing(16);
     lay->addWidget(ButtonExecBackup, 0, Qt::AlignLeft);
     lay->addSpacing(16);
-    lay->addWidget(restoreGroup, 0, Qt::AlignLeft);
-    lay->addSpacing(8);
-    lay->addWidget(autoGroup, 0, Qt::AlignLeft);
+    // One column, so both groups take the width of the wider one.
+    auto *groups = new QVBoxLayout;
+    groups->setSpacing(8);
+    groups->addWidget(restoreGroup);
+    groups->addWidget(autoGroup);
+    auto *row = new QHBoxLayout;
+    row->addLayout(groups);
+    row->addStretch(1);
+    lay->addLayout(row);
     lay->addStretch(1);
     connect(ButtonExecBackup, &QPushButton::clicked, this, &TBackupPage::ButtonExecBackupClick);
     connect(ButtonExecRestore, &QPushButton::clicked, this, &TBackupPage::ButtonExecRestoreClick);
@@ -220,6 +227,7 @@ void TBackupPage::ButtonExecRestoreClick()
         result = restore.prepare(backup, dataFolder, m_dm.DatabaseMobu, progress.callback());
     }
     LabelRestoreInfo->setText(result == BackupRestore::Result::Done ? lines(restore.summary()) : QString());
+    LabelRestoreInfo->setVisible(result == BackupRestore::Result::Done);
     if (result == BackupRestore::Result::Cancelled) {
         d.information(BackupTexts::Cancelled);
         return;

@@ -182,6 +182,8 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY(rec.texts()[1].contains(aside[0]));
         QCOMPARE(entries(), 2);
+        if (const QString shot = shotPath(QStringLiteral("settei-restore-done.png")); !shot.isEmpty())
+            form->host(MobuPage::SetteiBackup)->grab().save(shot);
         GenkinPage *genkin = cashPage();
         QCOMPARE(genkin->Grid->model()->rowCount(), 2);
         typeCashRow(QStringLiteral("700")); // the restored book takes entries
