@@ -263,6 +263,9 @@ void TDtmMobu::recoverInterruptedRestore(const QString &argument)
     for (const QString &folder : {argument, defaultDataFolder()}) {
         if (folder.isEmpty())
             continue;
+        // No file of a folder about to be renamed may stay open.
+        if (QFileInfo::exists(RestoreJournal::path(folder)))
+            DatabaseMobu.close();
         try {
             switch (RestoreJournal::recover(folder)) {
             case RestoreJournal::Recovery::Finished:

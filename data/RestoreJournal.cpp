@@ -1,11 +1,10 @@
 #include "data/RestoreJournal.h"
-#include "engine/EngineError.h"
+#include "engine/Database.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -59,19 +58,6 @@ QString stagingTemplate(const QString &dataFolder)
     return QDir(p.parent).filePath(QStringLiteral(".%1-restore-XXXXXX").arg(p.name));
 }
 
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
 void write(const QString &dataFolder, const Entry &entry)
 {
     const QString target = path(dataFolder), tmp = target + QStringLiteral(".tmp");
@@ -87,7 +73,7 @@ void write(const QString &dataFolder, const Entry &entry)
         QFile::remove(tmp);
         throw EngineError(QStringLiteral("ファイル %1 に書き込めません。").arg(native(target)));
     }
-    syncFolder(placeOf(dataFolder).parent);
+    Database::syncFolder(placeOf(dataFolder).parent);
 }
 
 void remove(const QString &dataFolder)
@@ -95,7 +81,7 @@ void remove(const QString &dataFolder)
     const QString target = path(dataFolder);
     if (QFileInfo::exists(target) && !QFile::remove(target))
         throw EngineError(QStringLiteral("ファイル %1 を削除できません。").arg(native(target)));
-    syncFolder(placeOf(dataFolder).parent);
+    Database::syncFolder(placeOf(dataFolder).parent);
 }
 
 void rollBack(const QString &dataFolder, const Entry &entry)
@@ -109,7 +95,7 @@ void rollBack(const QString &dataFolder, const Entry &entry)
             renameFolder(p.folder, staging);
         if (!QFileInfo::exists(p.folder))
             renameFolder(aside, p.folder);
-        syncFolder(p.parent);
+        Database::syncFolder(p.parent);
     }
     if (!QFileInfo(p.folder).isDir())
         throw EngineError(QStringLiteral("フォルダ %1 を元に戻せません。").arg(native(p.folder)));

@@ -36,7 +36,4 @@ void rollBack(const QString &dataFolder, const Entry &entry);
 // working copies of restores that never reached their journal. Throws EngineError when a folder
 // cannot be moved back (the journal then stays for the next try).
 Recovery recover(const QString &dataFolder);
-
-// Makes renames in the folder survive a power cut.
-void syncFolder(const QString &folder);
 }

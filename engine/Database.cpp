@@ -709,6 +709,19 @@ void Database::checkFolder(const QString &folder) const
     copy.close();
 }
 
+void Database::syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 void Database::addPasswordsOf(const Database &session)
 {
     for (const QString &pw : session.m_passwords)
@@ -725,19 +738,6 @@ void removeJournals(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// Makes a rename or a new file in the folder survive a power cut.
-void syncFolder(const QString &folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
 
 void replaceFile(const QString &from, const QString &to)
 {

@@ -9,13 +9,13 @@
 namespace {
 constexpr qint64 ChunkSize = 1 << 20;
 
-QString canonical(const QString &path)
+const QDir::Filters Everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+}
+
+QString BackupCopy::canonical(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
-}
-
-const QDir::Filters Everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 }
 
 QString BackupCopy::refusal(const QString &source, const QString &dest)

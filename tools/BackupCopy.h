@@ -23,6 +23,8 @@ public:
     // Told the bytes copied so far and the total; returns false to cancel.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+    // The folder as the file system names it (links resolved); a missing one cleaned and absolute.
+    static QString canonical(const QString &path);
     // The refusal text for the two folder fields before anything is touched, or "" when they may be used.
     static QString refusal(const QString &source, const QString &dest);
     // Where the copy of source goes inside dest: "<name>", else "<name> - コピー", "<name> - コピー (2)", ...

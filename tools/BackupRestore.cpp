@@ -8,12 +8,6 @@
 #include <QTemporaryDir>
 
 namespace {
-QString canonical(const QString &path)
-{
-    const QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
-}
-
 QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 } // namespace
 
@@ -24,7 +18,7 @@ QString BackupRestore::refusal(const QString &backup, const QString &dataFolder)
         return RestoreTexts::NoFolder;
     if (!QFileInfo(b).isDir())
         return RestoreTexts::Missing;
-    const QString cb = canonical(b), cd = canonical(dataFolder);
+    const QString cb = BackupCopy::canonical(b), cd = BackupCopy::canonical(dataFolder);
     if (cb == cd)
         return RestoreTexts::SameFolder;
     if (cb.startsWith(cd + QLatin1Char('/')))
@@ -154,7 +148,7 @@ BackupRestore::Result BackupRestore::commit(Database &session)
         step(QStringLiteral("restored"));
         if (!QDir().rename(m_staging, m_dataFolder))
             throw EngineError(QStringLiteral("フォルダ %1 を作成できません。").arg(native(m_dataFolder)));
-        RestoreJournal::syncFolder(parent.path());
+        Database::syncFolder(parent.path());
         step(QStringLiteral("opened"));
         // What the start needs first: the folder connects and the entries table opens.
         session.open(m_dataFolder);

@@ -97,15 +97,7 @@ class TstRestoreGui : public QObject, protected MainWindowFixture {
         form->activateWindow();
         view->setFocus();
         QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_Insert);
-        typeText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
-        typeText(QStringLiteral("食"));
-        for (int i = 0; i < 4; ++i)
-            key(Qt::Key_Return);
-        typeText(amount);
-        key(Qt::Key_Return);
+        GuiKeys::typeEntryRow(view, QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")), amount);
     }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
     // The program ended and started again on the same folder.
