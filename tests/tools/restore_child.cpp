@@ -1,10 +1,12 @@
 // Child process of the restore kill test: restores BACKUP into FOLDER and kills itself at a named
-// step of the swap ("copy" is halfway through copying the backup, "end" after the restore).
+// step of the swap ("copy" is halfway through copying the backup, "end" after the restore), or
+// by the test at any moment once it has said "started".
 //   restore_child FOLDER BACKUP STEP [PASSWORD]
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include "tools/BackupRestore.h"
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -19,6 +21,8 @@ int main(int argc, char **argv)
     if (argc > 4)
         db.addPassword(QString::fromLocal8Bit(argv[4]));
     db.open(folder);
+    std::printf("started\n");
+    std::fflush(stdout);
     BackupRestore restore;
     restore.setStepHook([&](const QString &step) {
         if (step == killAt)

@@ -245,7 +245,7 @@ private slots:
     void killedRestoreRecoversAtStart_data()
     {
         QTest::addColumn<QString>("killAt");
-        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("restored"); // ignored for a kill after some milliseconds: either is whole
         QTest::addColumn<QString>("told");
         QTest::newRow("copying the backup") << "copy" << false << QString();
         QTest::newRow("before the journal") << "journal" << false << QString();
@@ -254,6 +254,8 @@ private slots:
         QTest::newRow("copy in place") << "opened" << true << RestoreJournal::FinishedText;
         QTest::newRow("before the journal is gone") << "done" << true << RestoreJournal::FinishedText;
         QTest::newRow("after the restore") << "end" << true << QString();
+        for (const char *ms : {"0", "5", "10", "20", "40"})
+            QTest::newRow(qPrintable(QStringLiteral("after %1 ms").arg(QLatin1String(ms)))) << ms << false << QString();
     }
     void killedRestoreRecoversAtStart()
     {
@@ -268,16 +270,31 @@ private slots:
 
         QProcess p;
         p.start(QStringLiteral(RESTORE_CHILD), {data, b, killAt});
+        bool timed = false;
+        const int delay = killAt.toInt(&timed);
+        if (timed) {
+            QVERIFY(p.waitForReadyRead(20000));
+            QTest::qWait(delay);
+            ::kill(pid_t(p.processId()), SIGKILL);
+        }
         QVERIFY(p.waitForFinished(60000));
+        if (timed && p.exitStatus() == QProcess::NormalExit)
+            QSKIP("the restore ended before the kill");
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
 
         // The program's own start sequence.
         RecordingMessages rec;
         TDtmMobu mobu(rec);
         QCOMPARE(mobu.start({QStringLiteral("Mobuly"), data}), TDtmMobu::StartResult::Ok);
+        const QStringList rows = queryRows(mobu.DatabaseMobu, QStringLiteral("SELECT COUNT(*), MAX(Tenmei = '魚屋') FROM NyuuryokuData"));
+        if (timed) {
+            // Either book, whole; the start speaks only when the kill fell inside the swap.
+            restored = rows == QStringList{QStringLiteral("2001 0")};
+            told = rec.texts("information").value(0);
+            QVERIFY2(told.isEmpty() || told == (restored ? RestoreJournal::FinishedText : RestoreJournal::RolledBackText), qPrintable(told));
+        }
         QCOMPARE(rec.texts("information"), told.isEmpty() ? QStringList() : QStringList{told});
         QCOMPARE(rec.texts("error"), QStringList());
-        const QStringList rows = queryRows(mobu.DatabaseMobu, QStringLiteral("SELECT COUNT(*), MAX(Tenmei = '魚屋') FROM NyuuryokuData"));
         QCOMPARE(rows, QStringList{restored ? QStringLiteral("2001 0") : QStringLiteral("2002 1")});
         mobu.DatabaseMobu.checkFolder(data);
         mobu.DatabaseMobu.close();
