@@ -25,9 +25,7 @@ AutoBackup::Setting AutoBackup::read(const QString &dataFolder)
 
 void AutoBackup::write(const QString &dataFolder, const Setting &setting)
 {
-    FolderSettings::setValue(dataFolder, KeyEnabled, setting.enabled);
-    FolderSettings::setValue(dataFolder, KeyFolder, setting.folder);
-    FolderSettings::setValue(dataFolder, KeyKeep, qBound(1, setting.keep, MaxKeep));
+    FolderSettings::setValues(dataFolder, {{KeyEnabled, setting.enabled}, {KeyFolder, setting.folder}, {KeyKeep, qBound(1, setting.keep, MaxKeep)}});
 }
 
 QByteArray AutoBackup::fingerprint(const QString &dataFolder)

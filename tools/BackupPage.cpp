@@ -151,6 +151,8 @@ TBackupPage::TBackupPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_dm(
     lay->addStretch(1);
     connect(ButtonExecBackup, &QPushButton::clicked, this, &TBackupPage::ButtonExecBackupClick);
     connect(ButtonExecRestore, &QPushButton::clicked, this, &TBackupPage::ButtonExecRestoreClick);
+    // What was shown belongs to the folder checked, not to a new text.
+    connect(BrowseEditRestoreDir, &QLineEdit::textChanged, LabelRestoreInfo, &QLabel::hide);
     connect(CheckBoxAutoBackup, &QCheckBox::toggled, this, [this] { autoBackupChanged(); });
     connect(BrowseEditAutoBackupDir, &QLineEdit::editingFinished, this, [this] { autoBackupChanged(); });
     connect(SpinEditAutoBackupKeep, &QSpinBox::valueChanged, this, [this] { autoBackupChanged(); });
