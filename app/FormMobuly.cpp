@@ -418,6 +418,7 @@ void TFormMobuly::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    runHooks(MobuHook::Closing);
     QMainWindow::closeEvent(event);
 }
 

@@ -65,6 +65,7 @@ enum class MobuHook {
     DataSetOpen,          // MobuDataSetOpen: open the cursors of other modules (tax)
     DataSetClose,         // MobuDataSetClose
     SaveDataSets,         // SaveMobuDataSets: post other modules' cursors; throw to stop a switch
+    Closing,              // the window closes and the program ends (pending edits are posted)
 };
 
 // Controls of other subsystems' pages that the main window's own rules act on. The pages set them in

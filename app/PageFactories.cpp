@@ -221,7 +221,10 @@ void createPages(TFormMobuly &form)
         backup->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
         backup->closeDataSets = [&form] { form.MobuDataSetClose(); };
         backup->openDataSets = [&form] { form.MobuDataSetOpen(); };
+        backup->restartModules = [&form] { form.RestartDataModules(); };
         form.controls().BrowseEditSourceDir = backup->BrowseEditSourceDir;
+        form.onShown(MobuPage::SetteiBackup, [backup] { backup->loadAutoBackupSetting(); });
+        form.addHook(MobuHook::Closing, [backup] { backup->ExitBackup(); });
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());

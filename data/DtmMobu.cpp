@@ -1,5 +1,6 @@
 #include "DtmMobu.h"
 #include "DataFolder.h"
+#include "RestoreJournal.h"
 #include "Tables.h"
 #include "credit/Repayment.h"
 #include "engine/Dates.h"
@@ -149,6 +150,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 
     // 2. The data folder: the first argument when it names an existing folder.
     const QString arg = arguments.value(1);
+    recoverInterruptedRestore(arg);
     m_dataFolder = (!arg.isEmpty() && QFileInfo(arg).isDir()) ? arg : defaultDataFolder();
 
     // 3. The private folder for temporary files (one level; the documents folder is not made).
@@ -252,6 +254,35 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         return StartResult::Incomplete;
     }
     return StartResult::Ok;
+}
+
+// A restore cut short by a crash is finished or rolled back before the folder is chosen: until then
+// the folder may be under another name.
+void TDtmMobu::recoverInterruptedRestore(const QString &argument)
+{
+    for (const QString &folder : {argument, defaultDataFolder()}) {
+        if (folder.isEmpty())
+            continue;
+        // No file of a folder about to be renamed may stay open.
+        if (QFileInfo::exists(RestoreJournal::path(folder)))
+            DatabaseMobu.close();
+        try {
+            switch (RestoreJournal::recover(folder)) {
+            case RestoreJournal::Recovery::Finished:
+                m_messages.information(RestoreJournal::FinishedText);
+                break;
+            case RestoreJournal::Recovery::RolledBack:
+                m_messages.information(RestoreJournal::RolledBackText);
+                break;
+            case RestoreJournal::Recovery::None:
+                break;
+            }
+        } catch (const EngineError &e) {
+            m_messages.error(e.message());
+        }
+        if (QFileInfo(folder).isDir())
+            break; // the folder the start goes on with
+    }
 }
 
 std::vector<Cursor *> TDtmMobu::listCursors() const

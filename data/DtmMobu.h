@@ -78,6 +78,7 @@ private:
     void openCursorsOfStep(const std::vector<Cursor *> &cursors);
     void setupAccountQuery(Query &q, int from, int to, bool withSiharaibi);
     void installWithdrawnEntryFilters();
+    void recoverInterruptedRestore(const QString &argument);
 
     UserMessages &m_messages;
     std::vector<std::unique_ptr<Cursor>> m_cursors;

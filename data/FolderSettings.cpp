@@ -18,9 +18,15 @@ QVariant FolderSettings::value(const QString &folder, const QString &key, const 
 
 void FolderSettings::setValue(const QString &folder, const QString &key, const QVariant &value)
 {
+    setValues(folder, {{key, value}});
+}
+
+void FolderSettings::setValues(const QString &folder, const QVariantMap &values)
+{
     // QSettings writes through a temporary file and a rename, so a crash leaves the old file whole.
     QSettings s(settingsPath(folder), QSettings::IniFormat);
-    s.setValue(key, value);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        s.setValue(it.key(), it.value());
     s.sync();
     if (s.status() != QSettings::NoError)
         throw EngineError(QStringLiteral("設定ファイル %1 に書き込めませんでした。").arg(settingsPath(folder)));

@@ -14,4 +14,6 @@ inline constexpr const char *HolidaysAreDaysOff = "Withdrawal/HolidaysAreDaysOff
 QVariant value(const QString &folder, const QString &key, const QVariant &defaultValue = {});
 // Writes one key; throws EngineError when the file cannot be written.
 void setValue(const QString &folder, const QString &key, const QVariant &value);
+// Writes several keys at once: a crash leaves all of them old or all new.
+void setValues(const QString &folder, const QVariantMap &values);
 }

@@ -693,11 +693,7 @@ void Database::checkFolder(const QString &folder) const
     Database copy;
     for (const auto &[key, def] : m_defs)
         copy.registerTable(def);
-    for (const QString &pw : m_passwords)
-        copy.addPassword(pw);
-    for (const QString &pw : m_keys)
-        if (!pw.isEmpty())
-            copy.addPassword(pw);
+    copy.addPasswordsOf(*this);
     copy.open(folder);
     for (const auto &[key, def] : m_defs) {
         if (!copy.tableFileExists(def.name))
@@ -713,15 +709,7 @@ void Database::checkFolder(const QString &folder) const
     copy.close();
 }
 
-namespace {
-void removeJournals(const QString &path)
-{
-    for (const char *suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// Makes a rename or a new file in the folder survive a power cut.
-void syncFolder(const QString &folder)
+void Database::syncFolder(const QString &folder)
 {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
@@ -733,6 +721,23 @@ void syncFolder(const QString &folder)
     Q_UNUSED(folder);
 #endif
 }
+
+void Database::addPasswordsOf(const Database &session)
+{
+    for (const QString &pw : session.m_passwords)
+        addPassword(pw);
+    for (const QString &pw : session.m_keys)
+        if (!pw.isEmpty())
+            addPassword(pw);
+}
+
+namespace {
+void removeJournals(const QString &path)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 
 void replaceFile(const QString &from, const QString &to)
 {

@@ -107,6 +107,10 @@ public:
     bool opensWith(const QString &table, const QString &password);
     // Opens a copy of a data folder with this session's passwords and checks every table file in it.
     void checkFolder(const QString &folder) const;
+    // Gives this connection the passwords another session knows (to read a copy of its folder).
+    void addPasswordsOf(const Database &session);
+    // Makes a rename or a new file in the folder survive a power cut.
+    static void syncFolder(const QString &folder);
     // Fault injection for tests: called before each step of a password change ("export 3", "marker",
     // "rename 2", "done"); it may throw or end the process.
     void setKeyChangeHook(std::function<void(const QString &step)> hook) { m_keyChangeHook = std::move(hook); }

@@ -9,13 +9,13 @@
 namespace {
 constexpr qint64 ChunkSize = 1 << 20;
 
-QString canonical(const QString &path)
+const QDir::Filters Everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+}
+
+QString BackupCopy::canonical(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : c;
-}
-
-const QDir::Filters Everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 }
 
 QString BackupCopy::refusal(const QString &source, const QString &dest)
@@ -47,12 +47,10 @@ QString BackupCopy::targetFolder(const QString &source, const QString &dest)
     return d.filePath(candidate);
 }
 
-BackupCopy::Result BackupCopy::run(const QString &source, const QString &dest, const Database &session, const Progress &progress)
+BackupCopy::Result BackupCopy::copyFolder(const QString &from, const QString &to, const Progress &progress)
 {
-    m_target.clear();
     m_error.clear();
     m_done = m_total = 0;
-    const QString from = source.trimmed(), into = dest.trimmed();
     if (!QFileInfo(from).isDir()) {
         m_error = QStringLiteral("フォルダ %1 が見つかりません。").arg(QDir::toNativeSeparators(from));
         return Result::Failed;
@@ -63,6 +61,23 @@ BackupCopy::Result BackupCopy::run(const QString &source, const QString &dest, c
         if (sizes.fileInfo().isFile())
             m_total += sizes.fileInfo().size();
     }
+    if (!copyTree(from, to, progress))
+        return m_error.isEmpty() ? Result::Cancelled : Result::Failed;
+    if (progress && !progress(m_total, m_total))
+        return Result::Cancelled;
+    return Result::Done;
+}
+
+BackupCopy::Result BackupCopy::run(const QString &source, const QString &dest, const Database &session, const Progress &progress,
+                                   const QString &name)
+{
+    m_target.clear();
+    m_error.clear();
+    const QString from = source.trimmed(), into = dest.trimmed();
+    if (!QFileInfo(from).isDir()) {
+        m_error = QStringLiteral("フォルダ %1 が見つかりません。").arg(QDir::toNativeSeparators(from));
+        return Result::Failed;
+    }
     // A hidden working folder beside the final one: removed with all it holds unless the copy
     // is complete and verified.
     QTemporaryDir work(QDir(into).filePath(QStringLiteral(".%1-backup-XXXXXX").arg(QFileInfo(canonical(from)).fileName())));
@@ -71,16 +86,18 @@ BackupCopy::Result BackupCopy::run(const QString &source, const QString &dest, c
         return Result::Failed;
     }
     try {
-        if (!copyTree(from, work.path(), progress))
-            return m_error.isEmpty() ? Result::Cancelled : Result::Failed;
-        if (progress && !progress(m_total, m_total))
-            return Result::Cancelled;
+        if (const Result r = copyFolder(from, work.path(), progress); r != Result::Done)
+            return r;
         session.checkFolder(work.path());
     } catch (const EngineError &e) {
         m_error = e.message();
         return Result::Failed;
     }
-    const QString target = targetFolder(from, into);
+    const QString target = name.isEmpty() ? targetFolder(from, into) : QDir(into).filePath(name);
+    if (QFileInfo::exists(target)) {
+        m_error = QStringLiteral("フォルダ %1 は既にあります。").arg(QDir::toNativeSeparators(target));
+        return Result::Failed;
+    }
     if (!QDir().rename(work.path(), target)) {
         m_error = QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(target));
         return Result::Failed;

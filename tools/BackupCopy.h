@@ -23,15 +23,20 @@ public:
     // Told the bytes copied so far and the total; returns false to cancel.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+    // The folder as the file system names it (links resolved); a missing one cleaned and absolute.
+    static QString canonical(const QString &path);
     // The refusal text for the two folder fields before anything is touched, or "" when they may be used.
     static QString refusal(const QString &source, const QString &dest);
     // Where the copy of source goes inside dest: "<name>", else "<name> - コピー", "<name> - コピー (2)", ...
     static QString targetFolder(const QString &source, const QString &dest);
 
     // Copies source into dest through a hidden working folder, checks every table file of the copy
-    // with the session's passwords, and only then gives it its name. A cancelled or failed copy
-    // leaves nothing behind.
-    Result run(const QString &source, const QString &dest, const Database &session, const Progress &progress = {});
+    // with the session's passwords, and only then gives it its name (targetFolder's, or `name`).
+    // A cancelled or failed copy leaves nothing behind.
+    Result run(const QString &source, const QString &dest, const Database &session, const Progress &progress = {},
+               const QString &name = {});
+    // Copies the contents of one folder into another, existing one, with progress; no check.
+    Result copyFolder(const QString &from, const QString &to, const Progress &progress = {});
     QString target() const { return m_target; }  // the finished copy
     QString error() const { return m_error; }    // why it failed
 

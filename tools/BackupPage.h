@@ -1,10 +1,15 @@
 #pragma once
-// The settings tab "バックアップ": the data folder copied into a folder the user chooses.
+// The settings tab "バックアップ": the data folder copied into a folder the user chooses, restored
+// from such a copy, and copied automatically when the program ends.
+#include <QByteArray>
 #include <QWidget>
 #include <functional>
 
 class TDtmMobu;
+class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QProgressDialog;
 class QPushButton;
 class QToolButton;
@@ -15,17 +20,37 @@ public:
     explicit TBackupPage(TDtmMobu &dm, QWidget *parent = nullptr);
 
     // The main window's operations around the copy (SaveMobuDataSets, MobuDataSetClose, MobuDataSetOpen).
+    // restartModules: the start sequences of the data modules, run again after a restore.
     std::function<bool()> saveDataSets;
-    std::function<void()> closeDataSets, openDataSets;
+    std::function<void()> closeDataSets, openDataSets, restartModules;
 
     QLineEdit *BrowseEditSourceDir, *BrowseEditDestDir;
     QToolButton *BrowseSourceButton, *BrowseDestButton;
     QPushButton *ButtonExecBackup;
+    // Restore.
+    QLineEdit *BrowseEditRestoreDir;
+    QToolButton *BrowseRestoreButton;
+    QLabel *LabelRestoreInfo;
+    QPushButton *ButtonExecRestore;
+    // Automatic backup on exit.
+    QCheckBox *CheckBoxAutoBackup;
+    QLineEdit *BrowseEditAutoBackupDir;
+    QToolButton *BrowseAutoBackupButton;
+    QSpinBox *SpinEditAutoBackupKeep;
+
+    // Shows the automatic backup setting of the data folder (the tab is entered).
+    void loadAutoBackupSetting();
+    // On a normal exit: the automatic backup when it is on and anything was written since the start.
+    void ExitBackup();
 
 public slots:
     void ButtonExecBackupClick();
+    void ButtonExecRestoreClick();
 
 private:
     void browse(QLineEdit *edit);
+    void autoBackupChanged(); // stores the setting, refusing a folder the copy cannot go to
     TDtmMobu &m_dm;
+    QByteArray m_startFingerprint;
+    bool m_loading = false;
 };

@@ -67,19 +67,7 @@ class TstFirstWeek : public QObject, protected MainWindowFixture {
         QTRY_VERIFY(view->hasFocus());
     }
     // A row typed into the grid as a user does: Insert, date, category by its first letter, amount.
-    void typeRow(const QString &date, const QString &amount)
-    {
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_Insert);
-        typeText(date);
-        key(Qt::Key_Return);
-        key(Qt::Key_Return);
-        typeText(QStringLiteral("食"));
-        for (int i = 0; i < 4; ++i)
-            key(Qt::Key_Return);
-        typeText(amount);
-        key(Qt::Key_Return);
-    }
+    void typeRow(const QString &date, const QString &amount) { GuiKeys::typeEntryRow(view, date, amount); }
     // Goes to a cell and types over it, then Enter.
     void typeInto(int row, int col, const QString &text)
     {

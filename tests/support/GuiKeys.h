@@ -23,4 +23,20 @@ inline void key(Qt::Key k)
     QTest::keyClick(QApplication::focusWidget(), k);
     QCoreApplication::processEvents();
 }
+
+// A ledger row typed as a user does: Insert in the grid, the date, the category by its first letter
+// ("食"), Enter through the columns up to the amount, the amount.
+inline void typeEntryRow(QWidget *grid, const QString &date, const QString &amount)
+{
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    typeText(date);
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    typeText(QStringLiteral("食"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    typeText(amount);
+    key(Qt::Key_Return);
+}
 }
