@@ -177,9 +177,12 @@ HikiotosiOutcome postHikiotosi(TDtmMobu &dm, HikiotosiKind kind)
         }
         tx.commit();
     }
-    // Whatever shows the rows written reads them again; the check list drops a row its state
-    // test no longer admits.
-    for (Cursor *v : {&c, dm.TableSiharaiYoteiCheck, dm.TableSiharaiYoteiLoanCheck, dm.TableSiharaiYoteihyou0,
+    // Whatever shows the rows written reads them again. The check list already shows the posted
+    // tick; it is read again only when its state test may drop the row. The other kind's list holds
+    // other accounts.
+    if (rules.list(kind).state != HikiotosiState::All)
+        reread(&c);
+    for (Cursor *v : {dm.TableSiharaiYoteihyou0,
                       dm.TableSiharaiYoteihyou, dm.TableCreditMaster, dm.TableCreditMasterEdit, dm.TableLoanMasterEdit,
                       dm.TableCreditMasterCheck, dm.TableCreditShousai, dm.TableCreditShousaiCheck, dm.TableDataCreditEdit,
                       dm.TableDataLoan, dm.TableNyuuryokuData})

@@ -469,6 +469,7 @@ void TstSchedule::failureLeavesEverything()
     QVERIFY(!c.isEditing());
     QCOMPARE(c.asDate("Hikiotosibi"), D(2026, 6, 10));
     QCOMPARE(c.asBool("IsHikiotosizumi"), !booking);
+    b.db().attach("NyuuryokuData"); // the trigger lives in the table's file
     b.db().exec("DROP TRIGGER NyuuryokuData.FailHere");
     QCOMPARE(b.tick(HikiotosiKind::Credit, D(2026, 6, 10), 5000, booking), booking ? HikiotosiOutcome::Booked : HikiotosiOutcome::Undone);
     QCOMPARE(b.rows("SELECT COUNT(*) FROM NyuuryokuData"), QStringList{booking ? "1" : "0"});
