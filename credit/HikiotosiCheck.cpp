@@ -36,6 +36,15 @@ HikiotosiCheckRules &HikiotosiCheckRules::install(TDtmMobu &dm)
         const bool wasOpen = c.isOpen();
         c.close();
         c.beforeClose = [rules, k](Cursor &) { rules->updateFilter(k); };
+        c.beforePost = [rules](Cursor &row) {
+            if (rules->posting || row.state() != Cursor::State::Edit)
+                return;
+            const QueryResult r = row.database().select(QStringLiteral("SELECT IsHikiotosizumi FROM SiharaiYoteihyou WHERE RecordID = :id"),
+                                                        {{QStringLiteral("id"), row.bookmark()}});
+            const bool stored = !r.isEmpty() && r.toInt(0, kIsHikiotosizumi) != 0;
+            if (stored != row.asBool(kIsHikiotosizumi))
+                row.cancel();
+        };
         rules->updateFilter(k);
         if (wasOpen)
             c.open();
@@ -113,7 +122,14 @@ HikiotosiOutcome postHikiotosi(TDtmMobu &dm, HikiotosiKind kind)
         const QueryResult stored = db.select(QStringLiteral("SELECT IsHikiotosizumi FROM SiharaiYoteihyou WHERE RecordID = :id"),
                                              {{QStringLiteral("id"), recordId}});
         const bool was = !stored.isEmpty() && stored.toInt(0, kIsHikiotosizumi) != 0;
-        c.post();
+        rules.posting = true;
+        try {
+            c.post();
+        } catch (...) {
+            rules.posting = false;
+            throw;
+        }
+        rules.posting = false;
         if (tick != was) {
             // The registration: the amount moves between what is owed and what is paid.
             const QueryResult m = db.select(

@@ -41,6 +41,10 @@ public:
     // withdrawn (or on the last row when every row is).
     void reopen(HikiotosiKind k);
 
+    // Set while postHikiotosi posts: any other post of a check list (its navigator, a page switch)
+    // drops a changed tick, which is stored only with its bookings.
+    bool posting = false;
+
 private:
     void updateFilter(HikiotosiKind k);
     TDtmMobu &m_dm;

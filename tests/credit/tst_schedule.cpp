@@ -297,6 +297,14 @@ void TstSchedule::bookAndUndo()
     QCOMPARE(b.tick(HikiotosiKind::Credit, D(2026, 6, 10), 5000, false), HikiotosiOutcome::Undone);
     QCOMPARE(b.state(), before);
     QVERIFY(b.msgs.shown.isEmpty());
+
+    // A tick posted any other way (the navigator's "保存", a page switch) is not stored.
+    Cursor &c = *b.dm->TableSiharaiYoteiCheck;
+    c.setBool("IsHikiotosizumi", true);
+    c.post();
+    QVERIFY(!c.isEditing());
+    QVERIFY(!c.asBool("IsHikiotosizumi"));
+    QCOMPARE(b.state(), before);
 }
 
 // A withdrawal dated in the next fiscal year is booked into that year: the list of booked card
