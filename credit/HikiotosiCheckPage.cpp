@@ -1,5 +1,6 @@
 #include "credit/HikiotosiCheckPage.h"
 
+#include "credit/CardChoiceWidget.h"
 #include "credit/HikiotosiCheckForm.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
@@ -40,31 +41,14 @@ HikiotosiCheckPage::HikiotosiCheckPage(TDtmMobu &dm, HikiotosiKind kind, QWidget
     for (QRadioButton *r : {RadioMihikiotosi, RadioSumi, RadioAll})
         top->addWidget(r);
     if (credit) {
-        RadioKouzaCreditCheck = new QRadioButton(QStringLiteral("口座名を指定する"), this);
-        RadioKouzaCreditCheck->setObjectName(QStringLiteral("RadioKouzaCreditCheck"));
-        RadioCreditNotCheck = new QRadioButton(QStringLiteral("指定しない"), this);
-        RadioCreditNotCheck->setObjectName(QStringLiteral("RadioCreditNotCheck"));
-        RadioKouzaCreditCheck->setChecked(true);
-        auto *kouza = new QButtonGroup(this);
-        kouza->addButton(RadioKouzaCreditCheck);
-        kouza->addButton(RadioCreditNotCheck);
-        ComboBoxCreditCheck = new QComboBox(this);
-        ComboBoxCreditCheck->setObjectName(QStringLiteral("ComboBoxCreditCheck"));
-        ComboBoxCreditCheck->setMinimumContentsLength(12);
-        top->addSpacing(16);
-        top->addWidget(RadioKouzaCreditCheck);
-        top->addWidget(RadioCreditNotCheck);
-        top->addWidget(ComboBoxCreditCheck);
+        const CardChoice card = addCardChoice(this, top, QStringLiteral("RadioKouzaCreditCheck"), QStringLiteral("RadioCreditNotCheck"),
+                                              QStringLiteral("ComboBoxCreditCheck"), true);
+        RadioKouzaCreditCheck = card.shitei;
+        RadioCreditNotCheck = card.nashi;
+        ComboBoxCreditCheck = card.box;
     }
     Cursor *c = &m_rules.cursor(kind);
-    Navi = new TCaptionDBNavi(this);
-    Navi->setObjectName(credit ? QStringLiteral("CaptionDBNaviCreditCheck") : QStringLiteral("CaptionDBNaviLoanCheck"));
-    Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setRowCaptions();
-    Navi->bind(c);
-    top->addSpacing(16);
-    top->addWidget(Navi);
+    Navi = addListNavi(this, top, credit ? QStringLiteral("CaptionDBNaviCreditCheck") : QStringLiteral("CaptionDBNaviLoanCheck"), c);
     top->addStretch();
 
     // The loan list names each withdrawal by its loan's title.

@@ -1,5 +1,6 @@
 #include "credit/HikiotosiSumiPage.h"
 
+#include "credit/CardChoiceWidget.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
 #include "master/NendoRules.h"
@@ -8,7 +9,6 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,32 +28,14 @@ HikiotosiSumiPage::HikiotosiSumiPage(TDtmMobu &dm, HikiotosiKind kind, QWidget *
     top->addWidget(new QLabel(QStringLiteral("年度："), this));
     top->addWidget(ComboNendo);
     if (credit) {
-        RadioKouzaCreditEdit = new QRadioButton(QStringLiteral("口座名を指定する"), this);
-        RadioKouzaCreditEdit->setObjectName(QStringLiteral("RadioKouzaCreditEdit"));
-        RadioCreditEditNot = new QRadioButton(QStringLiteral("指定しない"), this);
-        RadioCreditEditNot->setObjectName(QStringLiteral("RadioCreditEditNot"));
-        RadioKouzaCreditEdit->setChecked(dm.CreditEditKouzaShitei);
-        RadioCreditEditNot->setChecked(!dm.CreditEditKouzaShitei);
-        auto *group = new QButtonGroup(this);
-        group->addButton(RadioKouzaCreditEdit);
-        group->addButton(RadioCreditEditNot);
-        ComboBoxCreditEdit = new QComboBox(this);
-        ComboBoxCreditEdit->setObjectName(QStringLiteral("ComboBoxCreditEdit"));
-        ComboBoxCreditEdit->setMinimumContentsLength(12);
-        top->addSpacing(16);
-        top->addWidget(RadioKouzaCreditEdit);
-        top->addWidget(RadioCreditEditNot);
-        top->addWidget(ComboBoxCreditEdit);
+        const CardChoice card = addCardChoice(this, top, QStringLiteral("RadioKouzaCreditEdit"), QStringLiteral("RadioCreditEditNot"),
+                                              QStringLiteral("ComboBoxCreditEdit"), dm.CreditEditKouzaShitei);
+        RadioKouzaCreditEdit = card.shitei;
+        RadioCreditEditNot = card.nashi;
+        ComboBoxCreditEdit = card.box;
     }
     Cursor *c = credit ? dm.TableDataCreditEdit : dm.TableDataLoan;
-    Navi = new TCaptionDBNavi(this);
-    Navi->setObjectName(credit ? QStringLiteral("CaptionDBNaviCreditSumi") : QStringLiteral("CaptionDBNaviLoanSumi"));
-    Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setRowCaptions();
-    Navi->bind(c);
-    top->addSpacing(16);
-    top->addWidget(Navi);
+    Navi = addListNavi(this, top, credit ? QStringLiteral("CaptionDBNaviCreditSumi") : QStringLiteral("CaptionDBNaviLoanSumi"), c);
     top->addStretch();
 
     Grid = new CursorGrid(this);
