@@ -159,7 +159,8 @@ int main(int argc, char **argv)
             db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, KouzaCode, HimokuCode, Sishutu, Tenmei, Kubun) VALUES (:d, 4010, 110, :s, 'x', :m)"),
                     {{"d", d}, {"s", yen}, {"m", hikiotosiMark(autoCounter)}});
         } else {
-            const QueryResult n = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Kubun = :m LIMIT 1"), {{"m", hikiotosiMark(autoCounter)}});
+            const QueryResult n = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Hizuke = :d AND Kubun = :m LIMIT 1"),
+                                            {{"d", d}, {"m", hikiotosiMark(autoCounter)}});
             db.exec(QStringLiteral("DELETE FROM NyuuryokuData WHERE RecordID = :id"), {{"id", n.value(0, "RecordID")}});
         }
         tx.commit();
@@ -171,5 +172,14 @@ int main(int argc, char **argv)
     }
     bench::report(QStringLiteral("book one card withdrawal (check list of %1 rows)").arg(c.recordCount()), bookMs, bookSqlMs);
     bench::report(QStringLiteral("undo it"), undoMs, undoSqlMs);
+    // Of that, reading again the lists that show the rows written (no raw SQL counterpart).
+    const double rereadMs = bench::bestOf(7, [&] {
+        for (Cursor *v : {dm.TableSiharaiYoteihyou0, dm.TableSiharaiYoteihyou, dm.TableCreditMaster, dm.TableCreditMasterEdit,
+                          dm.TableLoanMasterEdit, dm.TableCreditMasterCheck, dm.TableCreditShousai, dm.TableCreditShousaiCheck,
+                          dm.TableDataCreditEdit, dm.TableDataLoan, dm.TableNyuuryokuData})
+            if (v->isOpen())
+                v->refresh();
+    });
+    bench::report(QStringLiteral("  of which: the lists shown read again"), rereadMs, 0);
     return 0;
 }

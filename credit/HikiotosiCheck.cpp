@@ -174,8 +174,14 @@ HikiotosiOutcome postHikiotosi(TDtmMobu &dm, HikiotosiKind kind)
                          {QStringLiteral("t"), loanTitle.isEmpty() ? QVariant() : QVariant(hikiotosiTenmei(loanTitle))},
                          {QStringLiteral("m"), mark}});
             } else {
-                QueryResult row = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Kubun = :m ORDER BY Hizuke, RecordID LIMIT 1"),
-                                            {{QStringLiteral("m"), mark}});
+                // On its date first, which the ledger's index finds at once; then anywhere, for a
+                // schedule row whose date was changed after the booking.
+                QueryResult row = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Hizuke = :d AND Kubun = :m "
+                                                           "ORDER BY Hizuke, RecordID LIMIT 1"),
+                                            {{QStringLiteral("d"), day(hikiotosibi)}, {QStringLiteral("m"), mark}});
+                if (row.isEmpty())
+                    row = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Kubun = :m ORDER BY Hizuke, RecordID LIMIT 1"),
+                                    {{QStringLiteral("m"), mark}});
                 if (row.isEmpty())
                     row = db.select(QStringLiteral("SELECT RecordID FROM NyuuryokuData WHERE Hizuke = :d AND KouzaCode = :k AND "
                                                    "HimokuCode = :h AND Sishutu = :s AND IFNULL(Kubun, '') NOT LIKE :like "

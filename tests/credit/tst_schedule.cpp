@@ -342,6 +342,11 @@ void TstSchedule::undoLeavesHandTypedRow()
     handTyped(); // and after it
     b.tick(HikiotosiKind::Credit, D(2026, 6, 10), 5000, false);
     QCOMPARE(b.rows("SELECT Tenmei, Kubun IS NULL FROM NyuuryokuData ORDER BY Counter"), (QStringList{"手入力 1", "手入力 1"}));
+    // Booked again, then the schedule row's date changed on the schedule page: its own row still goes.
+    b.tick(HikiotosiKind::Credit, D(2026, 6, 10), 5000, true);
+    b.db().exec("UPDATE SiharaiYoteihyou SET Hikiotosibi = '2026-06-11'");
+    b.tick(HikiotosiKind::Credit, D(2026, 6, 11), 5000, false);
+    QCOMPARE(b.rows("SELECT Tenmei, Kubun IS NULL FROM NyuuryokuData ORDER BY Counter"), (QStringList{"手入力 1", "手入力 1"}));
 }
 
 // A booking of a file written before the mark existed is undone by its values, taking the first
