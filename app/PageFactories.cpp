@@ -11,6 +11,9 @@
 #include "master/ShokiSetteiPage.h"
 #include "credit/CreditPurchasePage.h"
 #include "credit/LoanEntryPage.h"
+#include "credit/HikiotosiCheckPage.h"
+#include "credit/HikiotosiSumiPage.h"
+#include "credit/SiharaiYoteihyouPage.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
@@ -121,6 +124,34 @@ void createPages(TFormMobuly &form)
             showLists(false);
             loan->enterPage();
         });
+    }
+    {
+        // The payment schedule, the check lists of card and loan withdrawals and the lists of what
+        // they booked. The input sheet's buttons read them anew; their tabs hide the pick lists.
+        TDtmMobu &dm = form.dtmMobu();
+        auto *yotei = new SiharaiYoteihyouPage(dm);
+        form.setPage(MobuPage::SiharaiYotei, yotei);
+        form.onShown(MobuPage::SiharaiYotei, [yotei] { yotei->enterPage(); });
+        auto *creditCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Credit);
+        auto *loanCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Loan);
+        auto *creditSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Credit);
+        auto *loanSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Loan);
+        form.setPage(MobuPage::CreditCheck, creditCheck);
+        form.setPage(MobuPage::LoanCheck, loanCheck);
+        form.setPage(MobuPage::CreditPaidList, creditSumi);
+        form.setPage(MobuPage::LoanPaidList, loanSumi);
+        form.onShown(MobuPage::Credit, [creditCheck, creditSumi] {
+            creditCheck->enterPage();
+            creditSumi->enterPage();
+        });
+        form.onShown(MobuPage::Loan, [loanCheck, loanSumi] {
+            loanCheck->enterPage();
+            loanSumi->enterPage();
+        });
+        for (MobuPage p : {MobuPage::CreditCheck, MobuPage::CreditPaidList})
+            form.onShown(p, [&form] { form.PanelRight->hide(); });
+        form.onShown(MobuPage::CreditCheck, [creditCheck] { creditCheck->tabEntered(); });
+        form.onShown(MobuPage::LoanCheck, [loanCheck] { loanCheck->tabEntered(); });
     }
     {
         // The annual summary: entering the page shows the pages' fiscal year and recomputes it.

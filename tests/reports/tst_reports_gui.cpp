@@ -1,6 +1,7 @@
 // The print buttons of the pages, pressed in the running program: each asks what its report needs,
 // opens the preview over the rows its page shows, and exports the PDF under the report's name.
 #include "credit/CreditListRules.h"
+#include "credit/SiharaiYoteiRules.h"
 #include "MainWindowFixture.h"
 #include "ReportPdf.h"
 #include "app/AppStyle.h"
@@ -419,7 +420,11 @@ private Q_SLOTS:
         // The schedule: without the year box, the question offers "年度別に印刷する", "まとめて" checked.
         db().exec(QStringLiteral("INSERT INTO SiharaiYoteihyou (Hikiotosibi, KouzaCode, HimokuCode, Counter, Hikiotosigaku, HikiotosisakiCode, "
                                  "IsHikiotosizumi, Shubetu) VALUES ('2026-05-27', 4010, 190, 1, 120000000, 3010, 1, 'ボ')"));
-        mobu->TableSiharaiYoteihyou0->refresh();
+        // The schedule page's list without its year box, every state.
+        SiharaiYoteiRules &schedule = SiharaiYoteiRules::install(*mobu);
+        schedule.filter.nendo = false;
+        schedule.filter.state = HikiotosiState::All;
+        schedule.apply();
         QString caption;
         bool matometeFirst = false;
         Dialogs::answerNextDialog([&](QDialog &d) {
