@@ -249,6 +249,13 @@ void Database::rollBackHotJournals()
         for (const QString &key : keys) {
             try {
                 if (tryAttach(name, path, key)) {
+                    // A journal whose header never reached the disk is not hot (the file was never
+                    // written under it) and stays until the file's next commit: make that now.
+                    if (QFileInfo::exists(journal)) {
+                        QueryResult v;
+                        runOnce(QStringLiteral("PRAGMA %1.user_version").arg(quoteIdent(name)), {}, &v);
+                        runOnce(QStringLiteral("PRAGMA %1.user_version = %2").arg(quoteIdent(name)).arg(v.value(0, 0).toLongLong()), {}, nullptr);
+                    }
                     runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(name)), {}, nullptr);
                     break;
                 }

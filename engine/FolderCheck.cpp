@@ -19,12 +19,12 @@ quint32 be32(const char *p)
     return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
 }
 
-// Plain words for an errno, as a household user reads them.
-QString reasonOf(int err)
+// Plain words for an errno, as a household user reads them; "access" is the right that was missing.
+QString reasonOf(int err, const QString &access = QStringLiteral("書き込み"))
 {
     switch (err) {
     case EACCES:
-    case EPERM: return QStringLiteral("アクセス権がありません");
+    case EPERM: return QStringLiteral("%1の許可がありません").arg(access);
     case EROFS: return QStringLiteral("読み取り専用の媒体です");
     case ENOSPC: return QStringLiteral("ディスクに空きがありません");
     case ENOENT: return QStringLiteral("ファイルが見つかりません");
@@ -135,17 +135,14 @@ QString whyNotWritable(const QString &folder)
 QString whyNotUsable(const QString &path)
 {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    if (fd < 0) {
-        const int err = errno;
-        // Readable but not writable says more than the write error alone.
-        const int rfd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        if (rfd >= 0) {
-            ::close(rfd);
-            return reasonOf(err) + QStringLiteral("（読み取りはできますが、書き込めません）");
-        }
-        return reasonOf(err);
-    }
+    const QByteArray name = QFile::encodeName(path);
+    const int rfd = ::open(name.constData(), O_RDONLY);
+    if (rfd < 0)
+        return reasonOf(errno, QStringLiteral("読み取り"));
+    ::close(rfd);
+    const int fd = ::open(name.constData(), O_RDWR);
+    if (fd < 0)
+        return reasonOf(errno) + QStringLiteral("。読み取りはできます");
     ::close(fd);
     return {};
 #else
