@@ -23,7 +23,7 @@ void seed(const QString &folder)
     db.registerTables(Tables::all());
     db.open(folder);
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3010, '銀行口座', 1, 'A銀行')"));
-    db.exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode, Himokumei, HimokuZokusei, TaiouKouzaCode) VALUES (530, '現金引出し', '支出－', 1010)"));
+    db.exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode, Himokumei, HimokuZokusei, TaiouKouzaCode) VALUES (299, '現金引出し', '支出－', 1010)"));
     db.exec(QStringLiteral("INSERT INTO ZandakaList (KouzaCode, KaikeiNendo, KishuZandaka) VALUES (3010, :y, 100000000000)"), {{QStringLiteral("y"), Year}});
     db.close();
 }
@@ -39,6 +39,10 @@ void Committed::read(const QByteArray &out)
             transfers.insert(v.toLongLong());
         else if (line[0] == 'S')
             summaries.insert(QString::fromLatin1(v));
+        else if (line[0] == 'R')
+            ++rebuilds;
+        else if (line[0] == 'P')
+            ++passwordChanges;
     }
 }
 
@@ -92,7 +96,7 @@ int runWriter(const QString &folder, quint32 seed)
     rules.setMainWindowExists(true);
     chooseBank(dm, rules);
     Database &db = dm.DatabaseMobu;
-    qint64 amount = db.select(QStringLiteral("SELECT max(Hikidasi) FROM NyuuryokuDataBank WHERE HimokuCode = 530")).value(0, 0).toLongLong() / 10000;
+    qint64 amount = db.select(QStringLiteral("SELECT max(Hikidasi) FROM NyuuryokuDataBank WHERE HimokuCode = 299")).value(0, 0).toLongLong() / 10000;
     QRandomGenerator rng(seed);
     say("ready", QStringLiteral("1"));
     for (;;) {
@@ -152,8 +156,8 @@ QStringList check(const QString &folder, const Committed &committed)
                     problems << QStringLiteral("index %1 of %2 missing").arg(t.storedIndexName(ix), t.name);
         }
         // Every transfer complete or absent, every committed one present.
-        const QueryResult bank = db.select(QStringLiteral("SELECT Hikidasi / 10000 AS y, count(*) AS n FROM NyuuryokuDataBank WHERE HimokuCode = 530 GROUP BY Hikidasi"));
-        const QueryResult cash = db.select(QStringLiteral("SELECT Shuunyuu / 10000 AS y, count(*) AS n FROM NyuuryokuData WHERE HimokuCode = 530 AND KouzaCode = 1010 GROUP BY Shuunyuu"));
+        const QueryResult bank = db.select(QStringLiteral("SELECT Hikidasi / 10000 AS y, count(*) AS n FROM NyuuryokuDataBank WHERE HimokuCode = 299 GROUP BY Hikidasi"));
+        const QueryResult cash = db.select(QStringLiteral("SELECT Shuunyuu / 10000 AS y, count(*) AS n FROM NyuuryokuData WHERE HimokuCode = 299 AND KouzaCode = 1010 GROUP BY Shuunyuu"));
         QHash<qint64, int> bankRows, cashRows;
         for (int i = 0; i < bank.size(); ++i)
             bankRows.insert(bank.toInt(i, QStringLiteral("y")), int(bank.toInt(i, QStringLiteral("n"))));

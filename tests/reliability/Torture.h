@@ -13,7 +13,7 @@ namespace Torture {
 inline const QString Password = QStringLiteral("abcd1234");
 constexpr int Year = 2026;
 constexpr int Bank = 3010;    // the bank account a transfer is withdrawn from
-constexpr int ToPurse = 530;  // category tied to the purse 1010: its counter-entry lands in the cash ledger
+constexpr int ToPurse = 299;  // expenditure tied to the purse 1010: its counter-entry lands in the cash ledger, and it is summed
 
 // A new household folder made by the creator, with the bank account and the transfer category.
 void seed(const QString &folder);
@@ -23,6 +23,7 @@ void seed(const QString &folder);
 struct Committed {
     QSet<qint64> transfers;
     QSet<QString> summaries; // fingerprints of summaries written
+    int rebuilds = 0, passwordChanges = 0;
     bool sawOutput = false;
     void read(const QByteArray &writerOutput);
 };

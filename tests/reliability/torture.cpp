@@ -65,7 +65,9 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    std::printf("torture: %d kills in %lld ms, %d transfers and %d summaries committed, %d kills with broken invariants, %d writer errors\n",
-                done, clock.elapsed(), int(committed.transfers.size()), int(committed.summaries.size()), failedKills, writerErrors);
+    std::printf("torture: %d kills in %lld ms; committed %d transfers, %d summaries, %d index rebuilds, %d password changes; "
+                "%d kills with broken invariants, %d writer errors\n",
+                done, clock.elapsed(), int(committed.transfers.size()), int(committed.summaries.size()), committed.rebuilds,
+                committed.passwordChanges, failedKills, writerErrors);
     return failedKills || writerErrors ? 1 : 0;
 }

@@ -284,8 +284,8 @@ private slots:
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("noticed");
         QTest::newRow("sound") << QString() << QString();
-        QTest::newRow("purse half of a transfer") << QStringLiteral("DELETE FROM NyuuryokuData WHERE HimokuCode = 530") << QStringLiteral("half-written");
-        QTest::newRow("committed transfer gone") << QStringLiteral("DELETE FROM NyuuryokuData WHERE HimokuCode = 530; DELETE FROM NyuuryokuDataBank WHERE HimokuCode = 530") << QStringLiteral("lost");
+        QTest::newRow("purse half of a transfer") << QStringLiteral("DELETE FROM NyuuryokuData WHERE HimokuCode = 299") << QStringLiteral("half-written");
+        QTest::newRow("committed transfer gone") << QStringLiteral("DELETE FROM NyuuryokuData WHERE HimokuCode = 299; DELETE FROM NyuuryokuDataBank WHERE HimokuCode = 299") << QStringLiteral("lost");
         QTest::newRow("summary half-written") << QStringLiteral("DELETE FROM NenkanShuukeihyou WHERE Block = 2") << QStringLiteral("summary");
         QTest::newRow("index gone") << QStringLiteral("DROP INDEX NyuuryokuDataBank.NyuuryokuDataBank_Primary") << QStringLiteral("index");
         QTest::newRow("stray file") << QStringLiteral("file") << QStringLiteral("file left");
