@@ -534,11 +534,14 @@ bool TFormMobuly::LoadNameLists()
     const QStringList files = NameLists::fileNames();
     for (int i = 0; i < files.size(); ++i) {
         QStringList names;
-        if (!NameLists::read(QDir(m_programFolder).filePath(files[i]), &names)) {
+        QString problem;
+        if (!NameLists::read(QDir(m_programFolder).filePath(files[i]), &names, &problem)) {
             Dialogs::instance().plain(files[i] + QStringLiteral("ファイルが見あたりません。"));
             runHooks(MobuHook::NameListsLoaded); // the lists read so far are in place, as they were loaded
             return false;
         }
+        if (!problem.isEmpty())
+            Dialogs::instance().warning(problem);
         // A name longer than the field would be cut without a word when it is registered.
         if (const QStringList cut = NameLists::cutToFieldSize(names); !cut.isEmpty())
             Dialogs::instance().warning(NameLists::cutMessage(files[i], cut));

@@ -1,4 +1,5 @@
 #include "credit/CreditRegistration.h"
+#include "engine/ErrorText.h"
 
 #include "credit/CreditDates.h"
 #include "credit/LoanSiharaiItiran.h"
@@ -142,7 +143,7 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
         result.autoCounter = autoCounter;
         result.outcome = PurchaseOutcome::Saved;
     } catch (const EngineError &e) {
-        dm.messages().error(e.message() + QStringLiteral("\r\n\r\n") + CreditTexts::PurchaseNotSaved);
+        dm.messages().error(ErrorText::shown(e) + QStringLiteral("\r\n\r\n") + CreditTexts::PurchaseNotSaved);
         result.outcome = PurchaseOutcome::Failed;
     }
     return result;
@@ -305,7 +306,7 @@ LoanSaveOutcome saveLoanRegistration(TDtmMobu &dm, const LoanTerms &t, const Loa
     } catch (const EngineError &e) {
         if (hooks.busy)
             hooks.busy(false);
-        msg.error(e.message() + QStringLiteral("\r\n\r\n") + (loan ? CreditTexts::LoanNotSaved : CreditTexts::CreditNotSaved));
+        msg.error(ErrorText::shown(e) + QStringLiteral("\r\n\r\n") + (loan ? CreditTexts::LoanNotSaved : CreditTexts::CreditNotSaved));
         return LoanSaveOutcome::Failed;
     }
     if (dm.TableLoanSiharaiItiran->isOpen())

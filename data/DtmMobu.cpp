@@ -4,6 +4,7 @@
 #include "Tables.h"
 #include "credit/Repayment.h"
 #include "engine/Dates.h"
+#include "engine/ErrorText.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -163,7 +164,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     try {
         DatabaseMobu.open(m_dataFolder);
     } catch (const EngineError &e) {
-        m_messages.plain(e.message());
+        m_messages.plain(ErrorText::shown(e));
         m_terminate = true;
     }
 
@@ -171,7 +172,11 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     try {
         DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));
         DatabaseMobu.attach(QStringLiteral("NyuuryokuData"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // A file that is there but cannot be used: say which and why first (unless the connection
+        // itself failed and said so already).
+        if (const auto *ee = dynamic_cast<const EngineError *>(&e); ee && !m_terminate && ee->userText() != ee->message())
+            m_messages.error(ErrorText::shown(*ee));
         m_messages.warning(QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。"));
         m_terminate = true;
         return StartResult::Terminate;
@@ -250,7 +255,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         // 18.
         DayNameList = makeDayNameList();
     } catch (const EngineError &e) {
-        m_messages.error(e.message());
+        m_messages.error(ErrorText::shown(e));
         return StartResult::Incomplete;
     }
     return StartResult::Ok;

@@ -148,7 +148,13 @@ QList<TableDef> build()
 namespace Tables {
 const QList<TableDef> &all()
 {
-    static const QList<TableDef> tables = build();
+    static const QList<TableDef> tables = [] {
+        QList<TableDef> t = build();
+        const QStringList money = moneyTables();
+        for (TableDef &d : t)
+            d.encryptable = money.contains(d.name);
+        return t;
+    }();
     return tables;
 }
 

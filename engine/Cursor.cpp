@@ -749,7 +749,7 @@ bool Cursor::gotoBookmark(Bookmark b)
 void Cursor::append()
 {
     if (!isOpen())
-        throw EngineError(QStringLiteral("テーブル %1 が開かれていません。").arg(m_def->name));
+        throw m_db.notOpenError(m_def->name);
     ensureLoaded();
     checkBrowseMode();
     if (beforeInsert)
@@ -785,7 +785,7 @@ void Cursor::insert()
 void Cursor::edit()
 {
     if (!isOpen())
-        throw EngineError(QStringLiteral("テーブル %1 が開かれていません。").arg(m_def->name));
+        throw m_db.notOpenError(m_def->name);
     if (isEditing())
         return;
     ensureLoaded();
@@ -1001,7 +1001,7 @@ void Cursor::setValue(const QString &field, const QVariant &v)
     if (m_state == State::Browse)
         edit();
     if (!isEditing())
-        throw EngineError(QStringLiteral("テーブル %1 が開かれていません。").arg(m_def->name));
+        throw m_db.notOpenError(m_def->name);
     const QVariant stored = toStorage(c, v);
     Row &row = m_rows[m_pos];
     if (compareValues(row.vals[c], stored) == 0 && row.vals[c].isNull() == stored.isNull())

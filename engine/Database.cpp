@@ -1,6 +1,8 @@
 #include "Database.h"
 #include "Cursor.h"
 #include "Dates.h"
+#include "ErrorText.h"
+#include "FolderCheck.h"
 #include <sqlcipher/sqlite3.h>
 #include <QDir>
 #include <QFile>
@@ -104,14 +106,7 @@ QString missingTable(const QString &err)
     return dot < 0 ? name : name.left(dot);
 }
 
-bool fileIsPlain(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = f.read(16);
-    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
-}
+bool fileIsPlain(const QString &path) { return FolderCheck::isPlainSqlite(path); }
 } // namespace
 
 int QueryResult::column(const QString &name) const
@@ -178,12 +173,14 @@ void Database::open(const QString &folder)
     // Reconnecting to the same folder keeps the connection, and with it the MEMORY tables.
     if (m_db && fi.isDir() && fi.absoluteFilePath() == m_folder && m_depth == 0) {
         detachAll();
+        m_failedTable.clear();
         return;
     }
     close();
     if (!fi.isDir())
         throw EngineError(QStringLiteral("データフォルダ %1 が見つかりません。").arg(QDir::toNativeSeparators(folder)));
     m_folder = fi.absoluteFilePath();
+    checkFolderBeforeOpen();
     finishKeyChange();
     const QByteArray mainPath = QDir(m_folder).filePath(QLatin1String(MainFileName)).toUtf8();
     sqlite3 *db = nullptr;
@@ -191,7 +188,9 @@ void Database::open(const QString &folder)
     if (rc != SQLITE_OK) {
         const QString msg = db ? errText(db) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EngineError(QStringLiteral("データフォルダ %1 に接続できません: %2").arg(QDir::toNativeSeparators(m_folder), msg));
+        const QString why = FolderCheck::whyNotUsable(QString::fromUtf8(mainPath));
+        throw EngineError(QStringLiteral("データフォルダ %1 に接続できません: %2").arg(QDir::toNativeSeparators(m_folder), msg),
+                          ErrorText::readOnlyFolder(m_folder, why.isEmpty() ? msg : why));
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, 2000);
@@ -202,10 +201,77 @@ void Database::open(const QString &folder)
         // A new connection starts with empty work tables.
         for (const auto &[key, def] : m_memoryDefs)
             makeMemoryTable(def);
+        rollBackHotJournals();
     } catch (...) {
         close();
         throw;
     }
+}
+
+void Database::checkFolderBeforeOpen()
+{
+    const QString native = QDir::toNativeSeparators(m_folder);
+    // A folder that cannot be written is refused here rather than failing every later write.
+    const QString why = FolderCheck::whyNotWritable(m_folder);
+    if (!why.isEmpty())
+        throw EngineError(QStringLiteral("データフォルダ %1 に書き込めません: %2").arg(native, why), ErrorText::readOnlyFolder(m_folder, why));
+    for (const auto &[key, def] : m_defs) {
+        const QString path = tableFile(def.name);
+        if (!QFileInfo::exists(path))
+            continue;
+        const QString bad = FolderCheck::whyNotUsable(path);
+        if (!bad.isEmpty())
+            throw EngineError(QStringLiteral("テーブル %1 のファイル %2 を開けません: %3").arg(def.name, QDir::toNativeSeparators(path), bad),
+                              ErrorText::unusableFile(def.name, path, bad));
+    }
+    // Never let SQLite judge a commit of another folder by what it finds (or does not) there.
+    const QStringList foreign = FolderCheck::foreignJournals(m_folder);
+    if (!foreign.isEmpty())
+        throw EngineError(QStringLiteral("データフォルダ %1 のジャーナルが別のフォルダのスーパージャーナルを指しています: %2")
+                              .arg(native, foreign.join(QStringLiteral(", "))),
+                          ErrorText::foreignJournals(m_folder));
+}
+
+void Database::rollBackHotJournals()
+{
+    // The first read of a file rolls back its hot journal; do it for every table now, so that the
+    // super-journals they name can be judged. A table whose password is not known yet is left to
+    // its first use, and its super-journal stays until then.
+    for (const QString &journal : FolderCheck::journals(m_folder)) {
+        const QString path = journal.chopped(int(qstrlen("-journal")));
+        const QFileInfo fi(path);
+        if (fi.suffix() != QLatin1String("dat") || !m_defs.count(fi.completeBaseName().toLower()))
+            continue;
+        const QString name = tableDef(fi.completeBaseName()).name;
+        if (m_attached.contains(name))
+            continue;
+        const QStringList keys = fileIsPlain(path) ? QStringList{QString()} : m_passwords;
+        for (const QString &key : keys) {
+            try {
+                if (tryAttach(name, path, key)) {
+                    // A journal whose header never reached the disk is not hot (the file was never
+                    // written under it) and stays until the file's next commit: make that now.
+                    if (QFileInfo::exists(journal)) {
+                        QueryResult v;
+                        runOnce(QStringLiteral("PRAGMA %1.user_version").arg(quoteIdent(name)), {}, &v);
+                        runOnce(QStringLiteral("PRAGMA %1.user_version = %2").arg(quoteIdent(name)).arg(v.value(0, 0).toLongLong()), {}, nullptr);
+                    }
+                    runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(name)), {}, nullptr);
+                    break;
+                }
+            } catch (const EngineError &) {
+                break; // a damaged file says so when it is used
+            }
+        }
+    }
+    for (const QString &super : FolderCheck::orphanSuperJournals(m_folder, QLatin1String(MainFileName)))
+        QFile::remove(super);
+}
+
+EngineError Database::notOpenError(const QString &table) const
+{
+    const QString msg = QStringLiteral("テーブル %1 が開かれていません。").arg(table);
+    return m_failedTable.isEmpty() ? EngineError(msg) : EngineError(msg, ErrorText::tableFailedEarlier(table, m_failedTable));
 }
 
 void Database::close()
@@ -219,6 +285,7 @@ void Database::close()
     m_db = nullptr;
     m_attached.clear();
     m_keys.clear();
+    m_failedTable.clear();
 }
 
 QString Database::tableFile(const QString &table) const
@@ -259,8 +326,17 @@ bool Database::tryAttach(const QString &table, const QString &path, const QStrin
     int rc = step(QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(q), fileUri(path).toUtf8(), key.toUtf8(), true);
     if (rc == SQLITE_NOTADB)
         return false;
+    auto failure = [&](int code, const QString &err) {
+        const QString msg = QStringLiteral("テーブル %1 を開けません: %2").arg(table, err);
+        if ((code & 0xff) == SQLITE_CORRUPT)
+            return EngineError(msg, ErrorText::damagedTable(table, path));
+        const QString why = FolderCheck::whyNotUsable(path);
+        if (!why.isEmpty())
+            return EngineError(msg, ErrorText::unusableFile(table, path, why));
+        return EngineError(msg, ErrorText::statementFailed(code, table, false));
+    };
     if (rc != SQLITE_DONE)
-        throw EngineError(QStringLiteral("テーブル %1 を開けません: %2").arg(table, errText(m_db)));
+        throw failure(rc, errText(m_db));
     // A wrong key or a foreign file may only show on the first read.
     rc = step(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(q));
     if (rc == SQLITE_ROW)
@@ -269,7 +345,7 @@ bool Database::tryAttach(const QString &table, const QString &path, const QStrin
     step(QStringLiteral("DETACH DATABASE %1").arg(q));
     if (rc == SQLITE_NOTADB)
         return false;
-    throw EngineError(QStringLiteral("テーブル %1 を開けません: %2").arg(table, err));
+    throw failure(rc, err);
 }
 
 void Database::attach(const QString &table)
@@ -288,13 +364,29 @@ void Database::attach(const QString &table)
         throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(name, QDir::toNativeSeparators(path)));
     while (m_attached.size() >= MaxAttachedFiles)
         detach(m_attached.first());
+    try {
+        attachFile(name, path);
+    } catch (const EngineError &) {
+        if (m_failedTable.isEmpty())
+            m_failedTable = name;
+        throw;
+    }
+}
 
+bool Database::mayBeEncrypted(const TableDef &def, const QString &path) const
+{
+    return def.encryptable && FolderCheck::couldBeEncrypted(path);
+}
+
+void Database::attachFile(const QString &name, const QString &path)
+{
+    const QString damaged = QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name);
     bool ok = false;
     QString usedKey;
     if (fileIsPlain(path)) {
         ok = tryAttach(name, path, QString());
         if (!ok)
-            throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name));
+            throw EngineError(damaged, ErrorText::damagedTable(name, path));
     } else {
         QStringList candidates = m_passwords;
         if (m_keys.contains(name))
@@ -306,6 +398,9 @@ void Database::attach(const QString &table)
                 break;
             }
         }
+        // Asking for a password only makes sense for a file that a password can have made.
+        if (!ok && !mayBeEncrypted(tableDef(name), path))
+            throw EngineError(damaged + QStringLiteral(" (SQLite の形式ではなく、暗号化されたファイルでもありません)"), ErrorText::damagedTable(name, path));
         // The prompt is asked up to three times; then the open fails as after a cancel.
         for (int asked = 0; !ok; ++asked) {
             if (!m_prompt)
@@ -493,21 +588,23 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
         sqlite3_stmt *st = nullptr;
         int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &tail);
         if (rc != SQLITE_OK)
-            throw EngineError(QStringLiteral("SQL エラー: %1").arg(errText(m_db)));
+            throw statementError(QString::fromUtf8(tail), nullptr, rc, errText(m_db));
         if (!st)
             continue; // whitespace or comment
         const int n = sqlite3_bind_parameter_count(st);
         for (int i = 1; i <= n; ++i) {
             const char *pn = sqlite3_bind_parameter_name(st, i);
             if (!pn) {
+                const EngineError e = statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
                 sqlite3_finalize(st);
-                throw EngineError(QStringLiteral("SQL エラー: 名前のないパラメータがあります。"));
+                throw e;
             }
             const QString key = QString::fromUtf8(pn + 1);
             auto it = params.constFind(key);
             if (it == params.constEnd()) {
+                const EngineError e = statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータ %1 に値がありません。").arg(key));
                 sqlite3_finalize(st);
-                throw EngineError(QStringLiteral("SQL エラー: パラメータ %1 に値がありません。").arg(key));
+                throw e;
             }
             bindValue(st, i, *it);
         }
@@ -530,12 +627,52 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(m_db);
             QString msg = errText(m_db);
-            sqlite3_finalize(st);
-            if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+            if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                sqlite3_finalize(st);
                 throw EngineError(QStringLiteral("キーが重複しています: %1").arg(msg));
-            throw EngineError(QStringLiteral("SQL エラー: %1").arg(msg));
+            }
+            const EngineError e = statementError(QString::fromUtf8(sqlite3_sql(st)), st, ext, msg);
+            sqlite3_finalize(st);
+            throw e;
         }
         sqlite3_finalize(st);
+    }
+}
+
+EngineError Database::statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw)
+{
+    const QString message = QStringLiteral("SQL エラー: %1").arg(raw);
+    try {
+        static const QRegularExpression writeVerb(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|REPLACE|CREATE|DROP|ALTER)\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const bool writing = st ? !sqlite3_stmt_readonly(st) : writeVerb.match(sql).hasMatch();
+        // The tables of the folder that the statement names.
+        QStringList named;
+        for (const auto &[key, def] : m_defs) {
+            const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_])\"?%1\"?(?![A-Za-z0-9_])").arg(QRegularExpression::escape(def.name)),
+                                          QRegularExpression::CaseInsensitiveOption);
+            if (word.match(sql).hasMatch())
+                named << def.name;
+        }
+        named.sort();
+        if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) {
+            // Name the file that is damaged, not every table of the statement.
+            for (const QString &t : std::as_const(named)) {
+                if (!m_attached.contains(t))
+                    continue;
+                const QByteArray check = QStringLiteral("PRAGMA %1.quick_check(1)").arg(quoteIdent(t)).toUtf8();
+                sqlite3_stmt *q = nullptr;
+                bool fine = false;
+                if (sqlite3_prepare_v2(m_db, check.constData(), check.size(), &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+                    fine = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0))) == QLatin1String("ok");
+                sqlite3_finalize(q);
+                if (!fine)
+                    return EngineError(message + QStringLiteral(" (テーブル %1)").arg(t), ErrorText::damagedTable(t, tableFile(t)));
+            }
+        }
+        return EngineError(message, ErrorText::statementFailed(code, named.join(QStringLiteral("、")), writing));
+    } catch (...) {
+        return EngineError(message, ErrorText::statementFailed(code, QString(), false));
     }
 }
 

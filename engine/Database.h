@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Cursor;
 
 Q_DECLARE_METATYPE(Money)
@@ -134,6 +135,11 @@ public:
 
     sqlite3 *handle() const { return m_db; }
 
+    // The first table whose file could not be opened in this connection ("" when none failed).
+    QString failedTable() const { return m_failedTable; }
+    // The error of an operation on a cursor that is not open; names the table that failed earlier.
+    EngineError notOpenError(const QString &table) const;
+
 private:
     struct Stmt;
     void requireOpen() const;
@@ -148,6 +154,11 @@ private:
     QString rewriteMemoryNames(const QString &sql) const;
     void exportFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey, const QString &tmp);
     void finishKeyChange();
+    void checkFolderBeforeOpen();
+    void rollBackHotJournals();
+    void attachFile(const QString &name, const QString &path);
+    bool mayBeEncrypted(const TableDef &def, const QString &path) const;
+    EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
     QString passwordFor(const QString &table);
 
     sqlite3 *m_db = nullptr;
@@ -163,6 +174,7 @@ private:
     QSet<Cursor *> m_cursors;
     int m_depth = 0;
     bool m_failedInner = false;
+    QString m_failedTable;
 };
 
 // Runs a block of writes as one unit: commits on commit(), rolls back when destroyed without it.

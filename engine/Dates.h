@@ -11,4 +11,8 @@ inline QDate lastDayOfMonth(int year, int month) { QDate d(year, month, 1); retu
 inline QDate addMonthsClamped(const QDate &d, int n) { return d.addMonths(n); }
 // Six-character year-month key, e.g. "200904".
 inline QString yearMonthKey(const QDate &d) { return QStringLiteral("%1%2").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')); }
+// Dates a household can mean when it types one; the rest is a slip of the keyboard.
+constexpr int MinTypedYear = 1900, MaxTypedYear = 2099;
+inline bool isTypable(const QDate &d) { return !d.isValid() || (d.year() >= MinTypedYear && d.year() <= MaxTypedYear); }
+inline QString typedRangeText() { return QStringLiteral("日付は %1 年から %2 年までで入力してください。").arg(MinTypedYear).arg(MaxTypedYear); }
 }

@@ -26,6 +26,8 @@ struct TableDef {
     QString caption;
     QList<FieldDef> fields;
     QList<IndexDef> indexes; // primary first when there is one
+    // A password may encrypt this table's file; any other file that is not plain SQLite is damaged.
+    bool encryptable = false;
 
     int fieldIndex(const QString &field) const;
     const FieldDef *field(const QString &name) const;

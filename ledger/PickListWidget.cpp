@@ -150,6 +150,18 @@ void PickListWidget::acceptDropsOn(QAbstractItemView *ledgerGrid)
 
 bool PickListWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        // Other events also come while the lists are being destroyed; their views are gone then.
+        return QObject::eventFilter(watched, event);
+    }
     const bool onOH = watched == GridOHList->view() || watched == GridOHList->view()->viewport();
     const bool onH = watched == GridHList->view() || watched == GridHList->view()->viewport();
     switch (event->type()) {

@@ -100,7 +100,14 @@ TShokiSetteiPage::TShokiSetteiPage(TDtmMobu &dm, QWidget *parent) : QWidget(pare
     showSettings();
 }
 
-TShokiSetteiPage::~TShokiSetteiPage() { m_dm.TableShokiSettei->removeObserver(this); }
+TShokiSetteiPage::~TShokiSetteiPage()
+{
+    // Hiding the children on the way out moves the focus, and a spin box would then report its
+    // edit to a page that is already gone.
+    m_spinSimegetu->disconnect(this);
+    m_spinShouhizei->disconnect(this);
+    m_dm.TableShokiSettei->removeObserver(this);
+}
 
 void TShokiSetteiPage::tabEntered()
 {

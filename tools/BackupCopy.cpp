@@ -1,4 +1,5 @@
 #include "BackupCopy.h"
+#include "engine/ErrorText.h"
 #include "engine/Database.h"
 #include <QDir>
 #include <QDirIterator>
@@ -90,7 +91,7 @@ BackupCopy::Result BackupCopy::run(const QString &source, const QString &dest, c
             return r;
         session.checkFolder(work.path());
     } catch (const EngineError &e) {
-        m_error = e.message();
+        m_error = ErrorText::shown(e);
         return Result::Failed;
     }
     const QString target = name.isEmpty() ? targetFolder(from, into) : QDir(into).filePath(name);

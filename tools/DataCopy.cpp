@@ -155,7 +155,7 @@ void DataCopy::writeToLedger(TDtmMobu &dm, LedgerKind k)
                 if (ledger.isEditing())
                     ledger.cancel();
                 work.gotoBookmark(mark);
-                throw EngineError(DataCopyTexts::rowRefused(n, e.message()));
+                throw EngineError(DataCopyTexts::rowRefused(n, e.message()), DataCopyTexts::rowRefused(n, e.userText()));
             } catch (...) {
                 if (ledger.isEditing())
                     ledger.cancel();

@@ -1,4 +1,5 @@
 #include "PasswordGroupWidget.h"
+#include "engine/ErrorText.h"
 #include "PasswordRules.h"
 #include "data/DtmMobu.h"
 #include "widgets/Dialogs.h"
@@ -229,7 +230,7 @@ void TPasswordGroupWidget::SetDeletePassword(const QString &NewPassword)
         PasswordRules::change(m_dm.DatabaseMobu, NewPassword);
     } catch (const EngineError &e) {
         // Every table is still under its old password.
-        Dialogs::instance().error(PasswordTexts::Failed + QStringLiteral("\r\n") + e.message());
+        Dialogs::instance().error(PasswordTexts::Failed + QStringLiteral("\r\n") + ErrorText::shown(e));
         if (openDataSets)
             openDataSets();
         reportException(std::current_exception());

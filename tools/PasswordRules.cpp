@@ -1,12 +1,8 @@
 #include "PasswordRules.h"
+#include "data/Tables.h"
 #include "engine/Database.h"
 
-QStringList PasswordRules::tables()
-{
-    return {QStringLiteral("NyuuryokuData"),    QStringLiteral("NyuuryokuDataBank"), QStringLiteral("LoanSiharaiItiran"),
-            QStringLiteral("NenkanShuukeihyou"), QStringLiteral("SiharaiYoteihyou"),  QStringLiteral("CreditMaster"),
-            QStringLiteral("CreditShousai"),     QStringLiteral("ZandakaList"),       QStringLiteral("NyuuryokuDataZeiHoken")};
-}
+QStringList PasswordRules::tables() { return Tables::moneyTables(); }
 
 bool PasswordRules::isAllowedChar(QChar c)
 {

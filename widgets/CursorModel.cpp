@@ -1,4 +1,5 @@
 #include "CursorModel.h"
+#include <algorithm>
 #include "Dialogs.h"
 #include "TextLimit.h"
 #include "engine/Dates.h"
@@ -341,6 +342,11 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
             const QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : QDate();
             if (value.typeId() == QMetaType::QDate && Dates::fromSql(old.toString()) == d && d.isValid())
                 return true;
+            const QDate typed = value.typeId() == QMetaType::QDate ? d : Dates::fromSql(value.toString());
+            if (!Dates::isTypable(typed)) {
+                Dialogs::instance().warning(Dates::typedRangeText());
+                return false;
+            }
             if (value.typeId() == QMetaType::QDate)
                 m_cursor->setDate(field, d);
             else
@@ -360,6 +366,11 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
                     Dialogs::instance().warning(Money::typedLimitText());
                     return false;
                 }
+            } else if (fd && fd->type == FieldType::VarChar &&
+                       std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.category() == QChar::Other_Control; })) {
+                // A pasted line break or escape would break the lists and the printed reports.
+                Dialogs::instance().warning(QStringLiteral("%1に改行やタブなどの制御文字は入力できません。").arg(headerData(c, Qt::Horizontal).toString()));
+                return false;
             } else if (fd && fd->type == FieldType::VarChar && fd->size > 0 && text.size() > fd->size) {
                 // Text that reached the cell another way than typing (a list, a paste) is cut with a word.
                 text.truncate(fd->size);

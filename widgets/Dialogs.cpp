@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "engine/EngineError.h"
+#include "engine/ErrorText.h"
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -10,8 +11,6 @@
 #include <QQueue>
 #include <QTimer>
 #include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcEngine, "mobuly.engine")
 
 namespace {
 UserMessages *g_responder = nullptr;
@@ -229,9 +228,7 @@ void reportException(std::exception_ptr e)
             return;
         // The box says it in the user's words; the engine's full text, with its table and field
         // names, goes to the log.
-        if (err.userText() != err.message())
-            qCInfo(lcEngine).noquote() << err.message();
-        Dialogs::instance().error(err.userText());
+        Dialogs::instance().error(ErrorText::shown(err));
     } catch (...) {
         // A rule's own refusal: it has shown its message already.
     }

@@ -1,5 +1,7 @@
 #include "NameLists.h"
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QStringDecoder>
 
 QStringList NameLists::fileNames()
@@ -14,8 +16,9 @@ QStringList *NameLists::list(int i)
     return i >= 0 && i < 5 ? lists[i] : nullptr;
 }
 
-QStringList NameLists::parse(const QByteArray &bytes)
+QStringList NameLists::parse(const QByteArray &bytes, const QString &file, QString *problem)
 {
+    QStringList problems;
     QString text;
     {
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -23,26 +26,46 @@ QStringList NameLists::parse(const QByteArray &bytes)
         if (utf8.hasError()) {
             QStringDecoder sjis("Shift_JIS");
             text = sjis.isValid() ? sjis(bytes) : QString::fromLatin1(bytes);
+            if (!sjis.isValid() || sjis.hasError() || text.contains(QChar::ReplacementCharacter)) {
+                if (problem)
+                    *problem = QStringLiteral("%1 の文字コードが読めないため、名前を読み込みませんでした。\r\nUTF-8 か Shift_JIS で保存してください。").arg(file);
+                return {};
+            }
         }
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QStringList names;
+    QStringList names, refused;
+    bool cut = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed(); // also drops the "\r" of Windows line ends
         if (line.isEmpty())
             break;
+        if (std::any_of(line.cbegin(), line.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+            refused << line;
+            continue;
+        }
+        if (names.size() == MaxNames) {
+            cut = true;
+            break;
+        }
         names << line;
     }
+    if (!refused.isEmpty())
+        problems << QStringLiteral("%1 の %2 行には制御文字が含まれているため、読み込みませんでした。").arg(file).arg(refused.size());
+    if (cut)
+        problems << QStringLiteral("%1 には名前が多すぎるため、初めの %2 件だけを読み込みました。").arg(file).arg(MaxNames);
+    if (problem)
+        *problem = problems.join(QStringLiteral("\r\n"));
     return names;
 }
 
-bool NameLists::read(const QString &path, QStringList *names)
+bool NameLists::read(const QString &path, QStringList *names, QString *problem)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    *names = parse(f.readAll());
+    *names = parse(f.readAll(), QFileInfo(path).fileName(), problem);
     return true;
 }
 

@@ -18,9 +18,13 @@ struct NameLists {
 
     // One name per line, each trimmed; reading stops at the first empty line. UTF-8, or Shift_JIS
     // for files written by Windows editors.
-    static QStringList parse(const QByteArray &bytes);
+    // A file in neither encoding gives no names; lines with control characters are left out and a
+    // list longer than MaxNames is cut; problem (when given) then says so, naming the file.
+    static QStringList parse(const QByteArray &bytes, const QString &file = {}, QString *problem = nullptr);
     // False when the file is missing or unreadable.
-    static bool read(const QString &path, QStringList *names);
+    static bool read(const QString &path, QStringList *names, QString *problem = nullptr);
+    // More names than any household registers; a longer file is cut here.
+    static constexpr int MaxNames = 1000;
 
     // Account and shop names are stored in fields of 20 characters.
     static constexpr int MaxNameLength = 20;

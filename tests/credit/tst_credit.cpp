@@ -272,7 +272,9 @@ void TstCredit::purchaseFailureLeavesNothing()
     for (const char *t : {"CreditMaster", "CreditShousai", "SiharaiYoteihyou", "NyuuryokuData"})
         QCOMPARE(b.count(t), 0);
     QCOMPARE(b.msgs.texts("error").size(), 1);
-    QVERIFY(b.msgs.texts("error").first().contains("disk full"));
+    // Plain words naming the table and the action; SQLite's own text goes to the log only.
+    QVERIFY(b.msgs.texts("error").first().contains("テーブル SiharaiYoteihyou への書き込みに失敗しました。"));
+    QVERIFY(!b.msgs.texts("error").first().contains("disk full"));
     QVERIFY(b.msgs.texts("error").first().endsWith(CreditTexts::PurchaseNotSaved));
     // The cursors hold nothing of it either, and the next purchase goes through.
     QCOMPARE(b.dm->TableCreditMaster->recordCount(), 0);

@@ -1,0 +1,35 @@
+#pragma once
+// Facts about a data folder's files that the engine checks before it trusts them: journals left
+// by a crashed writer and the super-journals of multi-file commits, whether the folder can be
+// written, why a file cannot be read, whether a file can be an encrypted table at all.
+#include <QString>
+#include <QStringList>
+
+namespace FolderCheck {
+
+// The super-journal a rollback journal names (an absolute path), or "" when it names none.
+QString superJournalOf(const QString &journalPath);
+
+// Rollback journals in the folder ("<file>-journal"), as absolute paths.
+QStringList journals(const QString &folder);
+
+// Journals that name a super-journal outside this folder: the folder was copied or moved while a
+// multi-file commit was under way. SQLite would look for the super-journal at the old place and,
+// not finding it, take a half-written commit for a finished one; finding it, it would even delete
+// the original's. Returns "journal -> super-journal" pairs.
+QStringList foreignJournals(const QString &folder);
+
+// Super-journals of the main file (mainFile + "-mj…") that no journal in the folder names. They
+// are left when a writer dies before its journals point to them; nothing else removes them.
+QStringList orphanSuperJournals(const QString &folder, const QString &mainFile);
+
+// Why nothing can be written into the folder ("" when a new file can be made and removed there).
+QString whyNotWritable(const QString &folder);
+// Why the file cannot be opened for reading and writing ("" when it can).
+QString whyNotUsable(const QString &path);
+
+// Whether a file that is not plain SQLite can be an SQLCipher file: whole pages and not empty.
+bool couldBeEncrypted(const QString &path);
+bool isPlainSqlite(const QString &path);
+
+} // namespace FolderCheck
