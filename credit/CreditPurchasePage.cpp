@@ -1,5 +1,6 @@
 #include "CreditPurchasePage.h"
 
+#include "credit/CreditEditRules.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/PickListWidget.h"
@@ -37,12 +38,12 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     ComboBoxCredit->setObjectName(QStringLiteral("ComboBoxCredit"));
     ComboBoxCredit->setMinimumContentsLength(12);
 
-    // Deleting a purchase also removes its withdrawals; the list gets its delete buttons together
-    // with those rules. Until then it lists and positions.
+    // Changes and deletions are carried to the payment schedule by CreditEditRules.
+    CreditEditRules::install(dm);
     Navi = new TCaptionDBNavi(this);
     Navi->setObjectName(QStringLiteral("CaptionDBNaviCredit"));
     Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                             TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
     Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
     Navi->bind(dm.TableCreditMasterEdit);
@@ -51,24 +52,23 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridCredit->setObjectName(QStringLiteral("cxGridCreditDBTableView"));
     GridCredit->setColumns({
         GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("利用日")).date().widthPx(76),
-        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); }).widthPx(120),
+        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 4000, 4999); }).widthPx(120),
         GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110),
         GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("店名等")).japanese().widthPx(150),
         GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("利用金額")).money(),
         GridColumn(QStringLiteral("BunkatuKaisuu"), QStringLiteral("分割回数")).integer().widthPx(64),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
-            .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); })
+            .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 3000, 3999); })
             .widthPx(110),
         GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
     });
     GridCredit->bind(dm.TableCreditMasterEdit);
-    GridCredit->setReadOnly(true);
     GridCredit->setAllowAppend(false);
 
     NaviShousai = new TCaptionDBNavi(this);
     NaviShousai->setObjectName(QStringLiteral("CaptionDBNaviCreditShousai"));
-    NaviShousai->setVisibleButtons({TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+    NaviShousai->setVisibleButtons({TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     NaviShousai->bind(dm.TableCreditShousaiEdit);
     GridShousai = new CursorGrid(this);
     GridShousai->setObjectName(QStringLiteral("cxGridCreditShousaiDBTableView"));
@@ -84,7 +84,6 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
         GridColumn(QStringLiteral("KariireZangaku"), QStringLiteral("残高")).money(),
     });
     GridShousai->bind(dm.TableCreditShousaiEdit);
-    GridShousai->setReadOnly(true);
     GridShousai->setAllowAppend(false);
 
     auto *top = new QHBoxLayout;
@@ -185,6 +184,11 @@ void CreditPurchasePage::enterPage()
 void CreditPurchasePage::tabEntered()
 {
     Dialogs::guarded([this] {
+        // The card chosen on the edit view is this page's card too.
+        if (const int i = ComboBoxCredit->findData(m_dm.CurKouzaCodeCredit); i >= 0) {
+            const QSignalBlocker block(ComboBoxCredit);
+            ComboBoxCredit->setCurrentIndex(i);
+        }
         if (m_lists) {
             m_lists->setOmiseListVisible(true);
             m_lists->setEnabled(true);

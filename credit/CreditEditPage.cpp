@@ -1,0 +1,304 @@
+#include "CreditEditPage.h"
+
+#include "data/DtmMobu.h"
+#include "ledger/LedgerRules.h"
+#include "master/NendoRules.h"
+#include "reports/ReportPreviewDialog.h"
+#include "widgets/CaptionDBNavi.h"
+#include "widgets/CodeLookups.h"
+#include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+// The instalments of both views; the withdrawn mark is the withdrawal check's to set.
+QList<GridColumn> shousaiColumns()
+{
+    return {
+        GridColumn(QStringLiteral("BunkatuBaraiNankaime"), QStringLiteral("回")).integer().widthPx(48),
+        GridColumn(QStringLiteral("BonusBaraiNankaime"), QStringLiteral("ﾎﾞｰﾅｽ回")).integer().widthPx(64),
+        GridColumn(QStringLiteral("Hikiotosibi"), QStringLiteral("引落し日")).date().widthPx(80),
+        GridColumn(QStringLiteral("HikiotosiKingaku"), QStringLiteral("引落し金額")).money().sum(),
+        GridColumn(QStringLiteral("Hikiotosizumika"), QStringLiteral("引落"))
+            .textEditor()
+            .text([](const GridRow &r) { return r.boolean(QStringLiteral("Hikiotosizumika")) ? QStringLiteral("済み") : QString(); })
+            .readOnlyColumn()
+            .widthPx(48),
+        GridColumn(QStringLiteral("KariireZangaku"), QStringLiteral("残高")).money(),
+    };
+}
+
+TCaptionDBNavi *makeNavi(QWidget *parent, const QString &name, Cursor *cursor, const QList<TCaptionDBNavi::Button> &buttons)
+{
+    auto *n = new TCaptionDBNavi(parent);
+    n->setObjectName(name);
+    n->setVisibleButtons(buttons);
+    n->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
+    n->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
+    n->bind(cursor);
+    return n;
+}
+
+const QList<TCaptionDBNavi::Button> kFullNavi{TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
+                                              TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel};
+
+CursorGrid *makeGrid(QWidget *parent, const QString &name, Cursor *cursor, const QList<GridColumn> &columns)
+{
+    auto *g = new CursorGrid(parent);
+    g->setObjectName(name);
+    g->setColumns(columns);
+    g->bind(cursor);
+    g->setAllowAppend(false);
+    return g;
+}
+} // namespace
+
+// ---------------------------------------------------------------- purchases
+
+CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_list(CreditListRules::install(dm))
+{
+    setObjectName(QStringLiteral("TabSheetCreditDataKakunin"));
+    CreditEditRules::install(dm);
+    ComboCreditKakuninNendo = new QComboBox(this);
+    ComboCreditKakuninNendo->setObjectName(QStringLiteral("ComboCreditKakuninNendo"));
+    ComboCreditKakuninNendo->setMinimumContentsLength(6);
+    RadioCreditDataKakunin = new QRadioButton(QStringLiteral("口座名を指定する"), this);
+    RadioCreditDataKakunin->setObjectName(QStringLiteral("RadioCreditDataKakunin"));
+    RadioCreditNotDataKakunin = new QRadioButton(QStringLiteral("指定しない"), this);
+    RadioCreditNotDataKakunin->setObjectName(QStringLiteral("RadioCreditNotDataKakunin"));
+    RadioCreditDataKakunin->setChecked(true);
+    auto *group = new QButtonGroup(this);
+    group->addButton(RadioCreditDataKakunin);
+    group->addButton(RadioCreditNotDataKakunin);
+    ComboBoxCreditDataKakunin = new QComboBox(this);
+    ComboBoxCreditDataKakunin->setObjectName(QStringLiteral("ComboBoxCreditDataKakunin"));
+    ComboBoxCreditDataKakunin->setMinimumContentsLength(12);
+    cxButtonCreditPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
+    cxButtonCreditPrint->setObjectName(QStringLiteral("cxButtonCreditPrint"));
+
+    Navi = makeNavi(this, QStringLiteral("CaptionDBNaviCreditDataKakunin"), dm.TableCreditMasterEdit, kFullNavi);
+    GridCredit = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninDBTableView"), dm.TableCreditMasterEdit,
+                          {
+                              GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("利用日")).date().widthPx(76),
+                              GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名"))
+                                  .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 4000, 4999); })
+                                  .widthPx(110),
+                              GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110),
+                              GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("店名等")).japanese().widthPx(140),
+                              GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("利用金額")).money(),
+                              GridColumn(QStringLiteral("BunkatuKaisuu"), QStringLiteral("分割回数")).integer().widthPx(64),
+                              GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
+                              GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
+                                  .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 3000, 3999); })
+                                  .widthPx(110),
+                              GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
+                              GridColumn(QStringLiteral("TotalSiharaigaku"), QStringLiteral("総支払額")).money(),
+                          });
+    NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviCreditDataKakuninShousai"), dm.TableCreditShousaiEdit,
+                           {TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+    GridShousai = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninShousaiDBTableView"), dm.TableCreditShousaiEdit, shousaiColumns());
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("年度："), this));
+    top->addWidget(ComboCreditKakuninNendo);
+    top->addSpacing(12);
+    top->addWidget(RadioCreditDataKakunin);
+    top->addWidget(RadioCreditNotDataKakunin);
+    top->addWidget(ComboBoxCreditDataKakunin);
+    top->addSpacing(12);
+    top->addWidget(Navi);
+    top->addStretch();
+    top->addWidget(cxButtonCreditPrint);
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(NaviShousai);
+    lower->addStretch();
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addLayout(top);
+    lay->addWidget(GridCredit, 3);
+    lay->addLayout(lower);
+    lay->addWidget(GridShousai, 2);
+
+    setTabOrder(ComboCreditKakuninNendo, RadioCreditDataKakunin);
+    setTabOrder(RadioCreditDataKakunin, RadioCreditNotDataKakunin);
+    setTabOrder(RadioCreditNotDataKakunin, ComboBoxCreditDataKakunin);
+    setTabOrder(ComboBoxCreditDataKakunin, GridCredit->view());
+    setTabOrder(GridCredit->view(), GridShousai->view());
+
+    connect(ComboCreditKakuninNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboCreditKakuninNendoPropertiesCloseUp(); }); });
+    connect(RadioCreditDataKakunin, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioCreditDataKakuninClick(); }); });
+    connect(RadioCreditNotDataKakunin, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioCreditNotDataKakuninClick(); }); });
+    connect(ComboBoxCreditDataKakunin, &QComboBox::activated, this,
+            [this] { Dialogs::guarded([this] { ComboBoxCreditDataKakuninPropertiesChange(); }); });
+    connect(cxButtonCreditPrint, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { cxButtonCreditPrintClick(); }); });
+
+    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboCreditKakuninNendo, m_dm.DatabaseMobu, nendo); });
+    fillNendoChooser(ComboCreditKakuninNendo, dm.DatabaseMobu);
+    fillCards(false);
+}
+
+void CreditEditPage::fillCards(bool keepChoice)
+{
+    const QString chosen = ComboBoxCreditDataKakunin->currentText();
+    fillChooser(ComboBoxCreditDataKakunin, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
+    const QSignalBlocker block(ComboBoxCreditDataKakunin);
+    const int kept = keepChoice ? ComboBoxCreditDataKakunin->findText(chosen) : -1;
+    ComboBoxCreditDataKakunin->setCurrentIndex(kept >= 0 ? kept : ComboBoxCreditDataKakunin->count() > 0 ? 0 : -1);
+}
+
+std::optional<int> CreditEditPage::chosenNendo() const
+{
+    if (ComboCreditKakuninNendo->currentIndex() < 0)
+        return std::nullopt;
+    return ComboCreditKakuninNendo->currentData().toInt();
+}
+
+void CreditEditPage::enterPage()
+{
+    fillCards(false);
+    fillNendoChooser(ComboCreditKakuninNendo, m_dm.DatabaseMobu);
+}
+
+void CreditEditPage::showCard(int kouzaCode)
+{
+    const QSignalBlocker block(ComboBoxCreditDataKakunin);
+    const int i = ComboBoxCreditDataKakunin->findData(kouzaCode);
+    if (i >= 0)
+        ComboBoxCreditDataKakunin->setCurrentIndex(i);
+}
+
+void CreditEditPage::tabEntered()
+{
+    fillCards(true);
+    showCard(m_dm.CurKouzaCodeCredit);
+    ComboBoxCreditDataKakunin->setEnabled(RadioCreditDataKakunin->isChecked());
+    m_list.setView(CreditListRules::View::All);
+    m_list.setKouzaShitei(RadioCreditDataKakunin->isChecked());
+    m_list.reopen();
+}
+
+void CreditEditPage::ComboCreditKakuninNendoPropertiesCloseUp()
+{
+    Nendo::Request req;
+    req.page = Nendo::Page::Credit;
+    req.listYear = chosenNendo();
+    Nendo::chooseFiscalYear(m_dm, req);
+    RadioCreditDataKakunin->isChecked() ? RadioCreditDataKakunin->setFocus() : RadioCreditNotDataKakunin->setFocus();
+}
+
+void CreditEditPage::ComboBoxCreditDataKakuninPropertiesChange()
+{
+    CursorGridView::commitAllEditors();
+    m_dm.CurKouzaCodeCredit = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCreditDataKakunin->currentText());
+    if (cardChosen)
+        cardChosen(m_dm.CurKouzaCodeCredit);
+    m_list.reopen();
+}
+
+void CreditEditPage::radioClicked()
+{
+    const bool shitei = RadioCreditDataKakunin->isChecked();
+    ComboBoxCreditDataKakunin->setEnabled(shitei);
+    CursorGridView::commitAllEditors();
+    m_list.setKouzaShitei(shitei);
+    m_list.reopen();
+}
+
+void CreditEditPage::RadioCreditDataKakuninClick() { radioClicked(); }
+void CreditEditPage::RadioCreditNotDataKakuninClick() { radioClicked(); }
+
+void CreditEditPage::cxButtonCreditPrintClick()
+{
+    CursorGridView::commitAllEditors();
+    ReportPrint::creditData(this, *m_dm.TableCreditMasterEdit, *m_dm.TableCreditShousaiEdit);
+}
+
+// ---------------------------------------------------------------- loans
+
+LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_rules(CreditEditRules::install(dm))
+{
+    setObjectName(QStringLiteral("TabSheetLoanDataKakunin"));
+    cxButtonLoanPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
+    cxButtonLoanPrint->setObjectName(QStringLiteral("cxButtonLoanPrint"));
+    ButtonDelAllNonHikiotosiData = new QPushButton(QStringLiteral("引き落とされていないデータを\nすべて削除する"), this);
+    ButtonDelAllNonHikiotosiData->setObjectName(QStringLiteral("ButtonDelAllNonHikiotosiData"));
+    m_rules.busy = [](bool on) {
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+
+    Navi = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakunin"), dm.TableLoanMasterEdit, kFullNavi);
+    GridLoan = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninDBTableView"), dm.TableLoanMasterEdit,
+                        {
+                            GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("借入日")).date().widthPx(76),
+                            GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("ローン名")).japanese().widthPx(120),
+                            GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(100),
+                            GridColumn(QStringLiteral("Bikou"), QStringLiteral("備考")).japanese().widthPx(100),
+                            GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("借入金額")).money().sum(),
+                            GridColumn(QStringLiteral("BonusHensaiKingaku"), QStringLiteral("ボーナス返済")).money(),
+                            GridColumn(QStringLiteral("TotalSiharaigaku"), QStringLiteral("総支払額")).money().sum(),
+                            GridColumn(QStringLiteral("HensaiKikan"), QStringLiteral("期間")).integer().widthPx(44),
+                            GridColumn(QStringLiteral("HensaiKikanTan-i"), QStringLiteral("単位")).pick({QStringLiteral("年"), QStringLiteral("月")}).widthPx(40),
+                            GridColumn(QStringLiteral("Nenriritu"), QStringLiteral("年利率")).textEditor().closedIme().widthPx(52),
+                            GridColumn(QStringLiteral("Siharaibi"), QStringLiteral("支払日")).pick([&dm](const GridRow &) { return dm.DayNameList; }).widthPx(56),
+                            GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
+                            GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
+                                .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 3000, 3999); })
+                                .widthPx(110),
+                            GridColumn(QStringLiteral("SiharaizumiGoukeiKingaku"), QStringLiteral("支払済合計")).money().sum(),
+                            GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
+                        });
+    NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakuninShousai"), dm.TableLoanShousaiEdit, kFullNavi);
+    GridShousai = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninShousaiDBTableView"), dm.TableLoanShousaiEdit, shousaiColumns());
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Navi);
+    top->addStretch();
+    top->addWidget(cxButtonLoanPrint);
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(NaviShousai);
+    lower->addStretch();
+    lower->addWidget(ButtonDelAllNonHikiotosiData);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addLayout(top);
+    lay->addWidget(GridLoan, 3);
+    lay->addLayout(lower);
+    lay->addWidget(GridShousai, 2);
+    setTabOrder(GridLoan->view(), GridShousai->view());
+
+    connect(cxButtonLoanPrint, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { cxButtonLoanPrintClick(); }); });
+    connect(ButtonDelAllNonHikiotosiData, &QPushButton::clicked, this,
+            [this] { Dialogs::guarded([this] { ButtonDelAllNonHikiotosiDataClick(); }); });
+}
+
+void LoanEditPage::tabEntered()
+{
+    Cursor &c = *m_dm.TableLoanMasterEdit;
+    c.checkBrowseMode();
+    c.close();
+    c.open();
+}
+
+void LoanEditPage::ButtonDelAllNonHikiotosiDataClick()
+{
+    CursorGridView::commitAllEditors();
+    m_rules.delAllNonHikiotosiData();
+}
+
+void LoanEditPage::cxButtonLoanPrintClick()
+{
+    CursorGridView::commitAllEditors();
+    ReportPrint::loanData(this, *m_dm.TableLoanMasterEdit, *m_dm.TableLoanShousaiEdit);
+}
