@@ -1,6 +1,7 @@
 // Editing registered purchases and loans on their edit cursors: what a posted change carries to the
 // payment schedule, what a deletion removes, and that a failure in the middle leaves every table
 // as it was.
+#include "CreditEditFixture.h"
 #include "TestSupport.h"
 #include "credit/CreditEditRules.h"
 #include "credit/CreditListRules.h"
@@ -96,18 +97,6 @@ public:
         t.riyoubi = riyoubi;
         return save(t);
     }
-    // "計算開始", "支払一覧作成" and the rows of "確定保存".
-    qint64 save(LoanTerms &t)
-    {
-        const KeisanKaisiResult k = keisanKaisiOf(t);
-        t.tuujougetu = k.M;
-        t.bonusKasan = k.Mb;
-        const RepaymentPlanResult r = makeRepaymentPlan(t.houhou, repaymentInputOf(t));
-        if (!r.ok())
-            qFatal("plan refused");
-        t.sousiharaigaku = r.plan.total;
-        return writeLoan(*dm, t, r.plan.rows);
-    }
     qint64 purchase(const QString &houhou)
     {
         CreditPurchase p;
@@ -123,24 +112,8 @@ public:
         return r.autoCounter;
     }
 
-    // The first k instalments booked as the withdrawal check books them.
-    void book(qint64 master, int k)
-    {
-        const QueryResult inst = db().select(QStringLiteral("SELECT RecordID, Hikiotosibi, HikiotosiKingaku FROM CreditShousai "
-                                                            "WHERE CreditMasterCounter = :m ORDER BY RecordID LIMIT :k"),
-                                             {{"m", master}, {"k", k}});
-        for (int i = 0; i < inst.size(); ++i) {
-            const Params p{{"m", master}, {"d", inst.value(i, "Hikiotosibi")}, {"a", inst.value(i, "HikiotosiKingaku")}, {"id", inst.value(i, "RecordID")}};
-            db().exec(QStringLiteral("UPDATE CreditShousai SET Hikiotosizumika = 1 WHERE RecordID = :id"), p);
-            db().exec(QStringLiteral("UPDATE SiharaiYoteihyou SET IsHikiotosizumi = 1 WHERE Counter = :m AND Hikiotosibi = :d AND Hikiotosigaku = :a"), p);
-            db().exec(QStringLiteral("UPDATE CreditMaster SET Zandaka = Zandaka - :a, SiharaizumiGoukeiKingaku = COALESCE(SiharaizumiGoukeiKingaku, 0) + :a "
-                                     "WHERE AutoCounter = :m"),
-                      p);
-            db().exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Sishutu, KouzaCode) "
-                                     "SELECT :d, HimokuCode, :a, KouzaCode FROM CreditMaster WHERE AutoCounter = :m"),
-                      p);
-        }
-    }
+    qint64 save(LoanTerms &t) { return CreditEditFixture::save(*dm, t); }
+    void book(qint64 master, int k) { CreditEditFixture::book(db(), master, k); }
 
     // The edit cursors read anew and placed on the registration, as the views show them.
     Cursor &master(qint64 autoCounter)
