@@ -242,12 +242,12 @@ LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
     GridLoan = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninDBTableView"), dm.TableLoanMasterEdit,
                         {
                             GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("借入日")).date().widthPx(76),
-                            GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("ローン名")).japanese().widthPx(120),
+                            GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("ローン名")).japanese().widthPx(110),
                             GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(100),
-                            GridColumn(QStringLiteral("Bikou"), QStringLiteral("備考")).japanese().widthPx(100),
-                            GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("借入金額")).money().sum(),
-                            GridColumn(QStringLiteral("BonusHensaiKingaku"), QStringLiteral("ボーナス返済")).money(),
-                            GridColumn(QStringLiteral("TotalSiharaigaku"), QStringLiteral("総支払額")).money().sum(),
+                            GridColumn(QStringLiteral("Bikou"), QStringLiteral("備考")).japanese().widthPx(90),
+                            GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("借入金額")).money().sum().widthPx(84),
+                            GridColumn(QStringLiteral("BonusHensaiKingaku"), QStringLiteral("ボーナス返済")).money().widthPx(80),
+                            GridColumn(QStringLiteral("TotalSiharaigaku"), QStringLiteral("総支払額")).money().sum().widthPx(84),
                             GridColumn(QStringLiteral("HensaiKikan"), QStringLiteral("期間")).integer().widthPx(44),
                             GridColumn(QStringLiteral("HensaiKikanTan-i"), QStringLiteral("単位")).pick({QStringLiteral("年"), QStringLiteral("月")}).widthPx(40),
                             GridColumn(QStringLiteral("Nenriritu"), QStringLiteral("年利率")).textEditor().closedIme().widthPx(52),
@@ -255,9 +255,9 @@ LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
                             GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
                             GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
                                 .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 3000, 3999); })
-                                .widthPx(110),
-                            GridColumn(QStringLiteral("SiharaizumiGoukeiKingaku"), QStringLiteral("支払済合計")).money().sum(),
-                            GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
+                                .widthPx(96),
+                            GridColumn(QStringLiteral("SiharaizumiGoukeiKingaku"), QStringLiteral("支払済合計")).money().sum().widthPx(84),
+                            GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum().widthPx(84),
                         });
     NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakuninShousai"), dm.TableLoanShousaiEdit, kFullNavi);
     GridShousai = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninShousaiDBTableView"), dm.TableLoanShousaiEdit, shousaiColumns());
