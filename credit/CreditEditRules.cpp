@@ -295,11 +295,18 @@ int CreditEditRules::delAllNonHikiotosiData()
 
 void CreditEditRules::afterScheduleChange()
 {
-    // Other views of the same tables show the change (unread lazy cursors read it when first used).
-    for (Cursor *c : {m_dm.TableSiharaiYoteihyou, m_dm.TableSiharaiYoteihyou0, m_dm.TableSiharaiYoteiCheck, m_dm.TableSiharaiYoteiLoanCheck,
-                      m_dm.TableCreditMaster, m_dm.TableCreditShousai, m_dm.TableCreditMasterCheck, m_dm.TableCreditShousaiCheck})
-        if (c && c->isOpen())
-            c->refresh();
+    // Other cursors on the same tables must not keep old rows: a post writes every field of its row
+    // back. The schedule page's list is read again; the lazy ones are reopened and read again only
+    // when they are next used, which saves reading the whole schedule twice per change.
+    if (Cursor *c = m_dm.TableSiharaiYoteihyou0; c && c->isOpen())
+        c->refresh();
+    for (Cursor *c : {m_dm.TableSiharaiYoteihyou, m_dm.TableSiharaiYoteiCheck, m_dm.TableSiharaiYoteiLoanCheck, m_dm.TableCreditMaster,
+                      m_dm.TableCreditShousai, m_dm.TableCreditMasterCheck, m_dm.TableCreditShousaiCheck})
+        if (c && c->isOpen()) {
+            c->checkBrowseMode();
+            c->close();
+            c->open();
+        }
     if (scheduleChanged)
         scheduleChanged();
 }

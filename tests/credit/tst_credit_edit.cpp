@@ -427,7 +427,8 @@ void TstCreditEdit::failureLeavesEveryTable()
     QCOMPARE(b.dm->TableLoanShousaiEdit->state(), Cursor::State::Browse);
 
     // Once the fault is gone the same change goes through.
-    b.db().exec(QStringLiteral("DROP TRIGGER \"%1\".FailHere").arg(table));
+    b.db().attach(table);
+    b.db().exec(QStringLiteral("DROP TRIGGER %1.FailHere").arg(table));
     Cursor &c = b.master(loan);
     c.setValue(QStringLiteral("HikiotosisakiKouzaCode"), BankB);
     c.post();
