@@ -1,5 +1,6 @@
 #include "CreditEditPage.h"
 
+#include "credit/CreditCardChoiceWidget.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
 #include "master/NendoRules.h"
@@ -67,20 +68,16 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("TabSheetCreditDataKakunin"));
     CreditEditRules::install(dm);
-    ComboCreditKakuninNendo = new QComboBox(this);
-    ComboCreditKakuninNendo->setObjectName(QStringLiteral("ComboCreditKakuninNendo"));
-    ComboCreditKakuninNendo->setMinimumContentsLength(6);
-    RadioCreditDataKakunin = new QRadioButton(QStringLiteral("口座名を指定する"), this);
-    RadioCreditDataKakunin->setObjectName(QStringLiteral("RadioCreditDataKakunin"));
-    RadioCreditNotDataKakunin = new QRadioButton(QStringLiteral("指定しない"), this);
-    RadioCreditNotDataKakunin->setObjectName(QStringLiteral("RadioCreditNotDataKakunin"));
-    RadioCreditDataKakunin->setChecked(true);
-    auto *group = new QButtonGroup(this);
-    group->addButton(RadioCreditDataKakunin);
-    group->addButton(RadioCreditNotDataKakunin);
-    ComboBoxCreditDataKakunin = new QComboBox(this);
-    ComboBoxCreditDataKakunin->setObjectName(QStringLiteral("ComboBoxCreditDataKakunin"));
-    ComboBoxCreditDataKakunin->setMinimumContentsLength(12);
+    m_choice = new CreditCardChoiceWidget(dm, {QStringLiteral("ComboCreditKakuninNendo"), QStringLiteral("RadioCreditDataKakunin"),
+                                               QStringLiteral("RadioCreditNotDataKakunin"), QStringLiteral("ComboBoxCreditDataKakunin")},
+                                          this);
+    ComboCreditKakuninNendo = m_choice->nendo;
+    RadioCreditDataKakunin = m_choice->shitei;
+    RadioCreditNotDataKakunin = m_choice->notShitei;
+    ComboBoxCreditDataKakunin = m_choice->card;
+    m_choice->onNendo = [this] { ComboCreditKakuninNendoPropertiesCloseUp(); };
+    m_choice->onRadio = [this] { RadioCreditDataKakunin->isChecked() ? RadioCreditDataKakuninClick() : RadioCreditNotDataKakuninClick(); };
+    m_choice->onCard = [this] { ComboBoxCreditDataKakuninPropertiesChange(); };
     cxButtonCreditPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     cxButtonCreditPrint->setObjectName(QStringLiteral("cxButtonCreditPrint"));
 
@@ -107,12 +104,7 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
     GridShousai = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninShousaiDBTableView"), dm.TableCreditShousaiEdit, shousaiColumns());
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("年度："), this));
-    top->addWidget(ComboCreditKakuninNendo);
-    top->addSpacing(12);
-    top->addWidget(RadioCreditDataKakunin);
-    top->addWidget(RadioCreditNotDataKakunin);
-    top->addWidget(ComboBoxCreditDataKakunin);
+    top->addWidget(m_choice);
     top->addSpacing(12);
     top->addWidget(Navi);
     top->addStretch();
@@ -127,57 +119,26 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
     lay->addLayout(lower);
     lay->addWidget(GridShousai, 2);
 
-    setTabOrder(ComboCreditKakuninNendo, RadioCreditDataKakunin);
-    setTabOrder(RadioCreditDataKakunin, RadioCreditNotDataKakunin);
-    setTabOrder(RadioCreditNotDataKakunin, ComboBoxCreditDataKakunin);
     setTabOrder(ComboBoxCreditDataKakunin, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
 
-    connect(ComboCreditKakuninNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboCreditKakuninNendoPropertiesCloseUp(); }); });
-    connect(RadioCreditDataKakunin, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioCreditDataKakuninClick(); }); });
-    connect(RadioCreditNotDataKakunin, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioCreditNotDataKakuninClick(); }); });
-    connect(ComboBoxCreditDataKakunin, &QComboBox::activated, this,
-            [this] { Dialogs::guarded([this] { ComboBoxCreditDataKakuninPropertiesChange(); }); });
     connect(cxButtonCreditPrint, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { cxButtonCreditPrintClick(); }); });
 
-    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboCreditKakuninNendo, m_dm.DatabaseMobu, nendo); });
-    fillNendoChooser(ComboCreditKakuninNendo, dm.DatabaseMobu);
-    fillCards(false);
 }
 
-void CreditEditPage::fillCards(bool keepChoice)
-{
-    const QString chosen = ComboBoxCreditDataKakunin->currentText();
-    fillChooser(ComboBoxCreditDataKakunin, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
-    const QSignalBlocker block(ComboBoxCreditDataKakunin);
-    const int kept = keepChoice ? ComboBoxCreditDataKakunin->findText(chosen) : -1;
-    ComboBoxCreditDataKakunin->setCurrentIndex(kept >= 0 ? kept : ComboBoxCreditDataKakunin->count() > 0 ? 0 : -1);
-}
-
-std::optional<int> CreditEditPage::chosenNendo() const
-{
-    if (ComboCreditKakuninNendo->currentIndex() < 0)
-        return std::nullopt;
-    return ComboCreditKakuninNendo->currentData().toInt();
-}
+std::optional<int> CreditEditPage::chosenNendo() const { return m_choice->chosenNendo(); }
 
 void CreditEditPage::enterPage()
 {
-    fillCards(false);
+    m_choice->fillCards(false);
     fillNendoChooser(ComboCreditKakuninNendo, m_dm.DatabaseMobu);
 }
 
-void CreditEditPage::showCard(int kouzaCode)
-{
-    const QSignalBlocker block(ComboBoxCreditDataKakunin);
-    const int i = ComboBoxCreditDataKakunin->findData(kouzaCode);
-    if (i >= 0)
-        ComboBoxCreditDataKakunin->setCurrentIndex(i);
-}
+void CreditEditPage::showCard(int kouzaCode) { m_choice->showCard(kouzaCode); }
 
 void CreditEditPage::tabEntered()
 {
-    fillCards(true);
+    m_choice->fillCards(true);
     showCard(m_dm.CurKouzaCodeCredit);
     ComboBoxCreditDataKakunin->setEnabled(RadioCreditDataKakunin->isChecked());
     m_list.setView(CreditListRules::View::All);
@@ -185,19 +146,11 @@ void CreditEditPage::tabEntered()
     m_list.reopen();
 }
 
-void CreditEditPage::ComboCreditKakuninNendoPropertiesCloseUp()
-{
-    Nendo::Request req;
-    req.page = Nendo::Page::Credit;
-    req.listYear = chosenNendo();
-    Nendo::chooseFiscalYear(m_dm, req);
-    RadioCreditDataKakunin->isChecked() ? RadioCreditDataKakunin->setFocus() : RadioCreditNotDataKakunin->setFocus();
-}
+void CreditEditPage::ComboCreditKakuninNendoPropertiesCloseUp() { m_choice->chooseNendo(); }
 
 void CreditEditPage::ComboBoxCreditDataKakuninPropertiesChange()
 {
-    CursorGridView::commitAllEditors();
-    m_dm.CurKouzaCodeCredit = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCreditDataKakunin->currentText());
+    m_choice->takeCard();
     if (cardChosen)
         cardChosen(m_dm.CurKouzaCodeCredit);
     m_list.reopen();
@@ -205,10 +158,7 @@ void CreditEditPage::ComboBoxCreditDataKakuninPropertiesChange()
 
 void CreditEditPage::radioClicked()
 {
-    const bool shitei = RadioCreditDataKakunin->isChecked();
-    ComboBoxCreditDataKakunin->setEnabled(shitei);
-    CursorGridView::commitAllEditors();
-    m_list.setKouzaShitei(shitei);
+    m_list.setKouzaShitei(m_choice->takeRadio());
     m_list.reopen();
 }
 

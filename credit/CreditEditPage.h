@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class CreditCardChoiceWidget;
 class CursorGrid;
 class QComboBox;
 class QPushButton;
@@ -44,8 +45,9 @@ public:
     CursorGrid *GridCredit, *GridShousai;
 
 private:
-    void fillCards(bool keepChoice);
     void radioClicked();
+
+    CreditCardChoiceWidget *m_choice;
 
     TDtmMobu &m_dm;
     CreditListRules &m_list;

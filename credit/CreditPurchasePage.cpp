@@ -1,5 +1,6 @@
 #include "CreditPurchasePage.h"
 
+#include "credit/CreditCardChoiceWidget.h"
 #include "credit/CreditEditRules.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
@@ -23,20 +24,16 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_list(CreditListRules::install(dm))
 {
     setObjectName(QStringLiteral("TabSheetCreditInput12"));
-    ComboCreditNendo = new QComboBox(this);
-    ComboCreditNendo->setObjectName(QStringLiteral("ComboCreditNendo"));
-    ComboCreditNendo->setMinimumContentsLength(6);
-    RadioKouzaCredit = new QRadioButton(QStringLiteral("口座名を指定する"), this);
-    RadioKouzaCredit->setObjectName(QStringLiteral("RadioKouzaCredit"));
-    RadioCreditNot = new QRadioButton(QStringLiteral("指定しない"), this);
-    RadioCreditNot->setObjectName(QStringLiteral("RadioCreditNot"));
-    RadioKouzaCredit->setChecked(true);
-    auto *group = new QButtonGroup(this);
-    group->addButton(RadioKouzaCredit);
-    group->addButton(RadioCreditNot);
-    ComboBoxCredit = new QComboBox(this);
-    ComboBoxCredit->setObjectName(QStringLiteral("ComboBoxCredit"));
-    ComboBoxCredit->setMinimumContentsLength(12);
+    m_choice = new CreditCardChoiceWidget(dm, {QStringLiteral("ComboCreditNendo"), QStringLiteral("RadioKouzaCredit"),
+                                               QStringLiteral("RadioCreditNot"), QStringLiteral("ComboBoxCredit")},
+                                          this);
+    ComboCreditNendo = m_choice->nendo;
+    RadioKouzaCredit = m_choice->shitei;
+    RadioCreditNot = m_choice->notShitei;
+    ComboBoxCredit = m_choice->card;
+    m_choice->onNendo = [this] { ComboCreditNendoPropertiesCloseUp(); };
+    m_choice->onRadio = [this] { RadioKouzaCreditClick(); };
+    m_choice->onCard = [this] { ComboBoxCreditPropertiesChange(); };
 
     // Changes and deletions are carried to the payment schedule by CreditEditRules.
     CreditEditRules::install(dm);
@@ -87,12 +84,7 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridShousai->setAllowAppend(false);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("年度："), this));
-    top->addWidget(ComboCreditNendo);
-    top->addSpacing(12);
-    top->addWidget(RadioKouzaCredit);
-    top->addWidget(RadioCreditNot);
-    top->addWidget(ComboBoxCredit);
+    top->addWidget(m_choice);
     top->addSpacing(12);
     top->addWidget(Navi);
     top->addStretch();
@@ -106,41 +98,18 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     lay->addLayout(lower);
     lay->addWidget(GridShousai, 2);
 
-    setTabOrder(ComboCreditNendo, RadioKouzaCredit);
-    setTabOrder(RadioKouzaCredit, RadioCreditNot);
-    setTabOrder(RadioCreditNot, ComboBoxCredit);
     setTabOrder(ComboBoxCredit, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
 
-    connect(ComboCreditNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboCreditNendoPropertiesCloseUp(); }); });
-    connect(RadioKouzaCredit, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(RadioCreditNot, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(ComboBoxCredit, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboBoxCreditPropertiesChange(); }); });
-
-    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboCreditNendo, m_dm.DatabaseMobu, nendo); });
-    fillNendoChooser(ComboCreditNendo, dm.DatabaseMobu);
-    fillCards();
 }
 
-void CreditPurchasePage::fillCards()
-{
-    fillChooser(ComboBoxCredit, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
-    const QSignalBlocker block(ComboBoxCredit);
-    ComboBoxCredit->setCurrentIndex(ComboBoxCredit->count() > 0 ? 0 : -1);
-}
-
-std::optional<int> CreditPurchasePage::chosenNendo() const
-{
-    if (ComboCreditNendo->currentIndex() < 0)
-        return std::nullopt;
-    return ComboCreditNendo->currentData().toInt();
-}
+std::optional<int> CreditPurchasePage::chosenNendo() const { return m_choice->chosenNendo(); }
 
 PageAccount CreditPurchasePage::pageAccount() const
 {
     PageAccount a;
     a.kouzamei = ComboBoxCredit->currentText();
-    a.kouzaCode = ComboBoxCredit->currentIndex() < 0 ? 0 : ComboBoxCredit->currentData().toInt();
+    a.kouzaCode = m_choice->chosenCard();
     return a;
 }
 
@@ -163,7 +132,7 @@ void CreditPurchasePage::enterPage()
 {
     Dialogs::guarded([this] {
         CursorGridView::commitAllEditors();
-        fillCards();
+        m_choice->fillCards(false);
         fillNendoChooser(ComboCreditNendo, m_dm.DatabaseMobu);
         m_dm.CurKouzaCodeCredit = pageAccount().kouzaCode;
         if (m_lists) {
@@ -185,10 +154,7 @@ void CreditPurchasePage::tabEntered()
 {
     Dialogs::guarded([this] {
         // The card chosen on the edit view is this page's card too.
-        if (const int i = ComboBoxCredit->findData(m_dm.CurKouzaCodeCredit); i >= 0) {
-            const QSignalBlocker block(ComboBoxCredit);
-            ComboBoxCredit->setCurrentIndex(i);
-        }
+        m_choice->showCard(m_dm.CurKouzaCodeCredit);
         if (m_lists) {
             m_lists->setOmiseListVisible(true);
             m_lists->setEnabled(true);
@@ -199,28 +165,17 @@ void CreditPurchasePage::tabEntered()
     });
 }
 
-void CreditPurchasePage::ComboCreditNendoPropertiesCloseUp()
-{
-    Nendo::Request req;
-    req.page = Nendo::Page::Credit;
-    req.listYear = chosenNendo();
-    Nendo::chooseFiscalYear(m_dm, req);
-    RadioKouzaCredit->isChecked() ? RadioKouzaCredit->setFocus() : RadioCreditNot->setFocus();
-}
+void CreditPurchasePage::ComboCreditNendoPropertiesCloseUp() { m_choice->chooseNendo(); }
 
 void CreditPurchasePage::ComboBoxCreditPropertiesChange()
 {
-    CursorGridView::commitAllEditors();
-    m_dm.CurKouzaCodeCredit = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCredit->currentText());
+    m_choice->takeCard();
     m_list.reopen();
 }
 
 void CreditPurchasePage::RadioKouzaCreditClick()
 {
-    const bool shitei = RadioKouzaCredit->isChecked();
-    ComboBoxCredit->setEnabled(shitei);
-    CursorGridView::commitAllEditors();
-    m_list.setKouzaShitei(shitei);
+    m_list.setKouzaShitei(m_choice->takeRadio());
     m_list.reopen();
 }
 
