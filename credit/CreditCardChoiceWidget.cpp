@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 CreditCardChoiceWidget::CreditCardChoiceWidget(TDtmMobu &dm, const Names &names, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
@@ -102,4 +103,21 @@ bool CreditCardChoiceWidget::takeRadio()
     card->setEnabled(on);
     CursorGridView::commitAllEditors();
     return on;
+}
+
+void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget *masterGrid, const QList<QWidget *> &lower,
+                            QWidget *detailGrid)
+{
+    auto row = [](const QList<QWidget *> &widgets) {
+        auto *l = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            w ? l->addWidget(w) : l->addStretch();
+        return l;
+    };
+    auto *lay = new QVBoxLayout(page);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addLayout(row(top));
+    lay->addWidget(masterGrid, 3);
+    lay->addLayout(row(lower));
+    lay->addWidget(detailGrid, 2);
 }

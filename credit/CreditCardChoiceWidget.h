@@ -39,3 +39,8 @@ public:
 private:
     TDtmMobu &m_dm;
 };
+
+// The layout of the purchase and loan views: a row of controls, the registrations, a row of
+// controls, their instalments. A nullptr in a row stands for the stretch that parts its controls.
+void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget *masterGrid, const QList<QWidget *> &lower,
+                            QWidget *detailGrid);

@@ -103,21 +103,7 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
                            {TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     GridShousai = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninShousaiDBTableView"), dm.TableCreditShousaiEdit, shousaiColumns());
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_choice);
-    top->addSpacing(12);
-    top->addWidget(Navi);
-    top->addStretch();
-    top->addWidget(cxButtonCreditPrint);
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(NaviShousai);
-    lower->addStretch();
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addLayout(top);
-    lay->addWidget(GridCredit, 3);
-    lay->addLayout(lower);
-    lay->addWidget(GridShousai, 2);
+    layOutRegistrationView(this, {m_choice, Navi, nullptr, cxButtonCreditPrint}, GridCredit, {NaviShousai, nullptr}, GridShousai);
 
     setTabOrder(ComboBoxCreditDataKakunin, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
@@ -212,20 +198,7 @@ LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
     NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakuninShousai"), dm.TableLoanShousaiEdit, kFullNavi);
     GridShousai = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninShousaiDBTableView"), dm.TableLoanShousaiEdit, shousaiColumns());
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(Navi);
-    top->addStretch();
-    top->addWidget(cxButtonLoanPrint);
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(NaviShousai);
-    lower->addStretch();
-    lower->addWidget(ButtonDelAllNonHikiotosiData);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addLayout(top);
-    lay->addWidget(GridLoan, 3);
-    lay->addLayout(lower);
-    lay->addWidget(GridShousai, 2);
+    layOutRegistrationView(this, {Navi, nullptr, cxButtonLoanPrint}, GridLoan, {NaviShousai, nullptr, ButtonDelAllNonHikiotosiData}, GridShousai);
     setTabOrder(GridLoan->view(), GridShousai->view());
 
     connect(cxButtonLoanPrint, &QPushButton::clicked, this, [this] { Dialogs::guarded([this] { cxButtonLoanPrintClick(); }); });

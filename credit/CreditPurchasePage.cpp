@@ -83,20 +83,7 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridShousai->bind(dm.TableCreditShousaiEdit);
     GridShousai->setAllowAppend(false);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_choice);
-    top->addSpacing(12);
-    top->addWidget(Navi);
-    top->addStretch();
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(NaviShousai);
-    lower->addStretch();
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addLayout(top);
-    lay->addWidget(GridCredit, 3);
-    lay->addLayout(lower);
-    lay->addWidget(GridShousai, 2);
+    layOutRegistrationView(this, {m_choice, Navi, nullptr}, GridCredit, {NaviShousai, nullptr}, GridShousai);
 
     setTabOrder(ComboBoxCredit, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
