@@ -9,11 +9,13 @@
 #include "master/KouzaListPage.h"
 #include "master/OmiseListPage.h"
 #include "master/ShokiSetteiPage.h"
+#include "credit/CreditEditPage.h"
 #include "credit/CreditPurchasePage.h"
 #include "credit/LoanEntryPage.h"
 #include "credit/HikiotosiCheckPage.h"
 #include "credit/HikiotosiSumiPage.h"
 #include "credit/SiharaiYoteihyouPage.h"
+#include "credit/SiharaiYoteiRules.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
@@ -152,6 +154,46 @@ void createPages(TFormMobuly &form)
             form.onShown(p, [&form] { form.PanelRight->hide(); });
         form.onShown(MobuPage::CreditCheck, [creditCheck] { creditCheck->tabEntered(); });
         form.onShown(MobuPage::LoanCheck, [loanCheck] { loanCheck->tabEntered(); });
+    }
+    {
+        // The edit views of purchases and loans; both credit views show one chosen card. Leaving any
+        // credit or loan tab saves pending edits first.
+        TDtmMobu &dm = form.dtmMobu();
+        auto *creditEdit = new CreditEditPage(dm);
+        form.setPage(MobuPage::CreditEdit, creditEdit);
+        auto *loanEdit = new LoanEditPage(dm);
+        form.setPage(MobuPage::LoanEdit, loanEdit);
+        // A change carried to the schedule leaves its page on the rows not yet withdrawn.
+        CreditEditRules::install(dm).scheduleChanged = [&dm] { SiharaiYoteiRules::install(dm).showMihikiotosi(); };
+        auto *lists = form.findChild<PickListWidget *>();
+        for (MobuPage p : {MobuPage::CreditInput12, MobuPage::CreditInput3, MobuPage::CreditCheck, MobuPage::CreditPaidList,
+                           MobuPage::CreditEdit, MobuPage::LoanToroku, MobuPage::LoanCheck, MobuPage::LoanPaidList, MobuPage::LoanEdit})
+            form.onLeft(p, [&form] { form.SaveMobuDataSets(); });
+        form.onShown(MobuPage::CreditEdit, [&form, creditEdit, lists] {
+            form.PanelRight->hide();
+            if (lists)
+                lists->setEnabled(false);
+            creditEdit->tabEntered();
+        });
+        form.onShown(MobuPage::Credit, [&form, creditEdit] {
+            creditEdit->enterPage();
+            if (form.PageControlCredit->currentIndex() == 4)
+                creditEdit->tabEntered();
+        });
+        form.onShown(MobuPage::LoanEdit, [loanEdit] { loanEdit->tabEntered(); });
+        form.onShown(MobuPage::Loan, [&form, loanEdit] {
+            if (form.PageControlLoan->currentIndex() == 3)
+                loanEdit->tabEntered();
+        });
+        if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
+            creditEdit->cardChosen = [purchase](int code) {
+                const QSignalBlocker block(purchase->ComboBoxCredit);
+                if (const int i = purchase->ComboBoxCredit->findData(code); i >= 0)
+                    purchase->ComboBoxCredit->setCurrentIndex(i);
+            };
+            QObject::connect(purchase->ComboBoxCredit, &QComboBox::activated, creditEdit,
+                             [creditEdit, &dm] { creditEdit->showCard(dm.CurKouzaCodeCredit); });
+        }
     }
     {
         // The annual summary: entering the page shows the pages' fiscal year and recomputes it.

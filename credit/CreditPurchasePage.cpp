@@ -1,5 +1,7 @@
 #include "CreditPurchasePage.h"
 
+#include "credit/CreditCardChoiceWidget.h"
+#include "credit/CreditEditRules.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/PickListWidget.h"
@@ -22,27 +24,23 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     : QWidget(parent), m_dm(dm), m_list(CreditListRules::install(dm))
 {
     setObjectName(QStringLiteral("TabSheetCreditInput12"));
-    ComboCreditNendo = new QComboBox(this);
-    ComboCreditNendo->setObjectName(QStringLiteral("ComboCreditNendo"));
-    ComboCreditNendo->setMinimumContentsLength(6);
-    RadioKouzaCredit = new QRadioButton(QStringLiteral("口座名を指定する"), this);
-    RadioKouzaCredit->setObjectName(QStringLiteral("RadioKouzaCredit"));
-    RadioCreditNot = new QRadioButton(QStringLiteral("指定しない"), this);
-    RadioCreditNot->setObjectName(QStringLiteral("RadioCreditNot"));
-    RadioKouzaCredit->setChecked(true);
-    auto *group = new QButtonGroup(this);
-    group->addButton(RadioKouzaCredit);
-    group->addButton(RadioCreditNot);
-    ComboBoxCredit = new QComboBox(this);
-    ComboBoxCredit->setObjectName(QStringLiteral("ComboBoxCredit"));
-    ComboBoxCredit->setMinimumContentsLength(12);
+    m_choice = new CreditCardChoiceWidget(dm, {QStringLiteral("ComboCreditNendo"), QStringLiteral("RadioKouzaCredit"),
+                                               QStringLiteral("RadioCreditNot"), QStringLiteral("ComboBoxCredit")},
+                                          this);
+    ComboCreditNendo = m_choice->nendo;
+    RadioKouzaCredit = m_choice->shitei;
+    RadioCreditNot = m_choice->notShitei;
+    ComboBoxCredit = m_choice->card;
+    m_choice->onNendo = [this] { ComboCreditNendoPropertiesCloseUp(); };
+    m_choice->onRadio = [this] { RadioKouzaCreditClick(); };
+    m_choice->onCard = [this] { ComboBoxCreditPropertiesChange(); };
 
-    // Deleting a purchase also removes its withdrawals; the list gets its delete buttons together
-    // with those rules. Until then it lists and positions.
+    // Changes and deletions are carried to the payment schedule by CreditEditRules.
+    CreditEditRules::install(dm);
     Navi = new TCaptionDBNavi(this);
     Navi->setObjectName(QStringLiteral("CaptionDBNaviCredit"));
     Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                             TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
     Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
     Navi->bind(dm.TableCreditMasterEdit);
@@ -51,24 +49,23 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridCredit->setObjectName(QStringLiteral("cxGridCreditDBTableView"));
     GridCredit->setColumns({
         GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("利用日")).date().widthPx(76),
-        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); }).widthPx(120),
+        GridColumn(QStringLiteral("KouzaCode"), QStringLiteral("カード名")).lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 4000, 4999); }).widthPx(120),
         GridColumn(QStringLiteral("HimokuCode"), QStringLiteral("費目名")).lookup([&dm] { return himokuLookupItems(dm.DatabaseMobu); }).widthPx(110),
         GridColumn(QStringLiteral("LoanTitle"), QStringLiteral("店名等")).japanese().widthPx(150),
         GridColumn(QStringLiteral("CreditKingaku"), QStringLiteral("利用金額")).money(),
         GridColumn(QStringLiteral("BunkatuKaisuu"), QStringLiteral("分割回数")).integer().widthPx(64),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ")).integer().widthPx(76),
         GridColumn(QStringLiteral("HikiotosisakiKouzaCode"), QStringLiteral("引落し口座"))
-            .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu); })
+            .lookup([&dm] { return kouzaLookupItems(dm.DatabaseMobu, 3000, 3999); })
             .widthPx(110),
         GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
     });
     GridCredit->bind(dm.TableCreditMasterEdit);
-    GridCredit->setReadOnly(true);
     GridCredit->setAllowAppend(false);
 
     NaviShousai = new TCaptionDBNavi(this);
     NaviShousai->setObjectName(QStringLiteral("CaptionDBNaviCreditShousai"));
-    NaviShousai->setVisibleButtons({TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+    NaviShousai->setVisibleButtons({TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     NaviShousai->bind(dm.TableCreditShousaiEdit);
     GridShousai = new CursorGrid(this);
     GridShousai->setObjectName(QStringLiteral("cxGridCreditShousaiDBTableView"));
@@ -84,64 +81,22 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
         GridColumn(QStringLiteral("KariireZangaku"), QStringLiteral("残高")).money(),
     });
     GridShousai->bind(dm.TableCreditShousaiEdit);
-    GridShousai->setReadOnly(true);
     GridShousai->setAllowAppend(false);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("年度："), this));
-    top->addWidget(ComboCreditNendo);
-    top->addSpacing(12);
-    top->addWidget(RadioKouzaCredit);
-    top->addWidget(RadioCreditNot);
-    top->addWidget(ComboBoxCredit);
-    top->addSpacing(12);
-    top->addWidget(Navi);
-    top->addStretch();
-    auto *lower = new QHBoxLayout;
-    lower->addWidget(NaviShousai);
-    lower->addStretch();
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addLayout(top);
-    lay->addWidget(GridCredit, 3);
-    lay->addLayout(lower);
-    lay->addWidget(GridShousai, 2);
+    layOutRegistrationView(this, {m_choice, Navi, nullptr}, GridCredit, {NaviShousai, nullptr}, GridShousai);
 
-    setTabOrder(ComboCreditNendo, RadioKouzaCredit);
-    setTabOrder(RadioKouzaCredit, RadioCreditNot);
-    setTabOrder(RadioCreditNot, ComboBoxCredit);
     setTabOrder(ComboBoxCredit, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());
 
-    connect(ComboCreditNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboCreditNendoPropertiesCloseUp(); }); });
-    connect(RadioKouzaCredit, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(RadioCreditNot, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditClick(); }); });
-    connect(ComboBoxCredit, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboBoxCreditPropertiesChange(); }); });
-
-    Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboCreditNendo, m_dm.DatabaseMobu, nendo); });
-    fillNendoChooser(ComboCreditNendo, dm.DatabaseMobu);
-    fillCards();
 }
 
-void CreditPurchasePage::fillCards()
-{
-    fillChooser(ComboBoxCredit, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
-    const QSignalBlocker block(ComboBoxCredit);
-    ComboBoxCredit->setCurrentIndex(ComboBoxCredit->count() > 0 ? 0 : -1);
-}
-
-std::optional<int> CreditPurchasePage::chosenNendo() const
-{
-    if (ComboCreditNendo->currentIndex() < 0)
-        return std::nullopt;
-    return ComboCreditNendo->currentData().toInt();
-}
+std::optional<int> CreditPurchasePage::chosenNendo() const { return m_choice->chosenNendo(); }
 
 PageAccount CreditPurchasePage::pageAccount() const
 {
     PageAccount a;
     a.kouzamei = ComboBoxCredit->currentText();
-    a.kouzaCode = ComboBoxCredit->currentIndex() < 0 ? 0 : ComboBoxCredit->currentData().toInt();
+    a.kouzaCode = m_choice->chosenCard();
     return a;
 }
 
@@ -164,7 +119,7 @@ void CreditPurchasePage::enterPage()
 {
     Dialogs::guarded([this] {
         CursorGridView::commitAllEditors();
-        fillCards();
+        m_choice->fillCards(false);
         fillNendoChooser(ComboCreditNendo, m_dm.DatabaseMobu);
         m_dm.CurKouzaCodeCredit = pageAccount().kouzaCode;
         if (m_lists) {
@@ -185,6 +140,8 @@ void CreditPurchasePage::enterPage()
 void CreditPurchasePage::tabEntered()
 {
     Dialogs::guarded([this] {
+        // The card chosen on the edit view is this page's card too.
+        m_choice->showCard(m_dm.CurKouzaCodeCredit);
         if (m_lists) {
             m_lists->setOmiseListVisible(true);
             m_lists->setEnabled(true);
@@ -195,28 +152,17 @@ void CreditPurchasePage::tabEntered()
     });
 }
 
-void CreditPurchasePage::ComboCreditNendoPropertiesCloseUp()
-{
-    Nendo::Request req;
-    req.page = Nendo::Page::Credit;
-    req.listYear = chosenNendo();
-    Nendo::chooseFiscalYear(m_dm, req);
-    RadioKouzaCredit->isChecked() ? RadioKouzaCredit->setFocus() : RadioCreditNot->setFocus();
-}
+void CreditPurchasePage::ComboCreditNendoPropertiesCloseUp() { m_choice->chooseNendo(); }
 
 void CreditPurchasePage::ComboBoxCreditPropertiesChange()
 {
-    CursorGridView::commitAllEditors();
-    m_dm.CurKouzaCodeCredit = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCredit->currentText());
+    m_choice->takeCard();
     m_list.reopen();
 }
 
 void CreditPurchasePage::RadioKouzaCreditClick()
 {
-    const bool shitei = RadioKouzaCredit->isChecked();
-    ComboBoxCredit->setEnabled(shitei);
-    CursorGridView::commitAllEditors();
-    m_list.setKouzaShitei(shitei);
+    m_list.setKouzaShitei(m_choice->takeRadio());
     m_list.reopen();
 }
 

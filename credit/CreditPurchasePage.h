@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class CreditCardChoiceWidget;
 class CursorGrid;
 class PickListWidget;
 class QComboBox;
@@ -44,7 +45,7 @@ public:
     CursorGrid *GridCredit, *GridShousai;
 
 private:
-    void fillCards();
+    CreditCardChoiceWidget *m_choice;
 
     TDtmMobu &m_dm;
     CreditListRules &m_list;

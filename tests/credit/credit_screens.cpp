@@ -4,6 +4,7 @@
 #include "app/AppStyle.h"
 #include "app/FormMobuly.h"
 #include "credit/CreditPurchasePage.h"
+#include "credit/CreditRegistration.h"
 #include "credit/LoanEntryPage.h"
 #include "data/DataFolder.h"
 #include "data/DtmMobu.h"
@@ -48,6 +49,49 @@ void save(QWidget *w, const QString &file)
 void choose(QComboBox *box, const QString &text)
 {
     box->setCurrentIndex(box->findText(text));
+}
+
+// The edit views: the card's purchases with one of the instalment purchases selected, and a loan
+// with its first withdrawals booked.
+void drawEditViews(TFormMobuly &form, TDtmMobu &mobu, const QString &out)
+{
+    LoanTerms t;
+    t.kouzaCode = 5010;
+    t.loanTitle = QStringLiteral("マイカー");
+    t.himokuCode = 160;
+    t.bikou = QStringLiteral("販売店提携");
+    t.kariirekin = Money::yen(1800000);
+    t.hensaiKikan = 5;
+    t.hensaiTanni = QStringLiteral("年");
+    t.nenriritu = 2.5;
+    t.siharaibi = QStringLiteral("27日");
+    t.hensaiKaisibi = QDate(2026, 5, 1);
+    t.hikiotosiKouzaCode = 3010;
+    t.kyuujituTaiou = kJiEigyoubi;
+    t.riyoubi = QDate(2026, 4, 10);
+    const KeisanKaisiResult k = keisanKaisiOf(t);
+    t.tuujougetu = k.M;
+    const RepaymentPlanResult plan = makeRepaymentPlan(t.houhou, repaymentInputOf(t));
+    t.sousiharaigaku = plan.plan.total;
+    const qint64 loan = writeLoan(mobu, t, plan.plan.rows);
+    // Two withdrawals booked as the withdrawal check books them.
+    Database &db = mobu.DatabaseMobu;
+    const Params m{{QStringLiteral("m"), loan}};
+    db.exec(QStringLiteral("UPDATE CreditShousai SET Hikiotosizumika = 1 WHERE CreditMasterCounter = :m AND BunkatuBaraiNankaime <= 2"), m);
+    db.exec(QStringLiteral("UPDATE CreditMaster SET SiharaizumiGoukeiKingaku = (SELECT SUM(HikiotosiKingaku) FROM CreditShousai "
+                           "WHERE CreditMasterCounter = :m AND Hikiotosizumika = 1), Zandaka = Zandaka - (SELECT SUM(HikiotosiKingaku) "
+                           "FROM CreditShousai WHERE CreditMasterCounter = :m AND Hikiotosizumika = 1) WHERE AutoCounter = :m"),
+            m);
+
+    form.ButtonCreditClick();
+    form.PageControlCredit->setCurrentIndex(4);
+    mobu.TableCreditMasterEdit->moveTo(1);
+    save(&form, QDir(out).filePath(QStringLiteral("credit-edit-view.png")));
+    form.PageControlCredit->setCurrentIndex(0);
+    form.ButtonLoanClick();
+    form.PageControlLoan->setCurrentIndex(3);
+    save(&form, QDir(out).filePath(QStringLiteral("loan-edit-view.png")));
+    form.PageControlLoan->setCurrentIndex(0);
 }
 } // namespace
 
@@ -164,6 +208,7 @@ int main(int argc, char **argv)
     loan->BitBtnKeisanKaisiClick();
     loan->BitBtnSiharaiItiranClick();
     save(&form, QDir(out).filePath(QStringLiteral("loan-entry-plan.png")));
+    drawEditViews(form, mobu, out);
     Dialogs::resetResponder();
     return 0;
 }
