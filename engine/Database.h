@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class Cursor;
 
 Q_DECLARE_METATYPE(Money)
@@ -146,7 +147,15 @@ private:
     void finishKeyChange();
     QString passwordFor(const QString &table);
 
+    void clearStatementCache();
+    sqlite3_stmt *cachedStatement(const QByteArray &sql) const;
+    void keepStatement(const QByteArray &sql, sqlite3_stmt *st);
+    static constexpr int MaxCachedStatements = 256;
+
     sqlite3 *m_db = nullptr;
+    // Prepared statements by their SQL text, kept reset between uses: a row written a thousand times
+    // is compiled once. Only texts of one statement are kept; closing the connection finalizes them.
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QString m_folder;
     // By lower-case name; node-based so that cursors may keep pointers to definitions.
     std::unordered_map<QString, TableDef> m_defs;

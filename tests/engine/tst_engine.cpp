@@ -419,6 +419,40 @@ private Q_SLOTS:
         QCOMPARE(db->indexNames(QStringLiteral("KouzaList")), QStringList{"KouzaList_Primary"});
     }
 
+    // The connection keeps statements compiled between uses: the same text must work again after it
+    // failed, after its file was detached or re-keyed, after the schema changed and after a rollback.
+    void keptStatementsStayUsable()
+    {
+        const QString insert = QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (:c, '現金', 1, :n)");
+        const QString count = QStringLiteral("SELECT count(*) FROM KouzaList WHERE KouzaCode >= :c");
+        auto rows = [&] { return db->select(count, {{"c", 90000}}).value(0, 0).toInt(); };
+        db->exec(insert, {{"c", 90000}, {"n", "A"}});
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(insert, {{"c", 90000}, {"n", "B"}})); // duplicate key
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(insert, {{"c", 90001}}));            // no value for :n
+        db->exec(insert, {{"c", 90001}, {"n", "B"}});
+        QCOMPARE(rows(), 2);
+        // Every other table in turn pushes KouzaList out of the attached files and back.
+        for (const TableDef &t : Tables::all())
+            db->select(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t.name)));
+        db->detachAll();
+        QCOMPARE(rows(), 2);
+        db->exec(QStringLiteral("DROP INDEX \"KouzaList\".\"RecordIDNdx\""));
+        db->exec(insert, {{"c", 90002}, {"n", "C"}});
+        QCOMPARE(rows(), 3);
+        {
+            Transaction tx(*db, {"KouzaList"});
+            db->exec(insert, {{"c", 90003}, {"n", "D"}});
+            QCOMPARE(rows(), 4);
+        } // rolled back
+        QCOMPARE(rows(), 3);
+        db->encryptTable(QStringLiteral("KouzaList"), QStringLiteral("pw"));
+        db->exec(insert, {{"c", 90003}, {"n", "D"}});
+        QCOMPARE(rows(), 4);
+        reopen();
+        db->addPassword(QStringLiteral("pw"));
+        QCOMPARE(rows(), 4);
+    }
+
     void transactionAcrossFilesRollsBack()
     {
         Cursor genkin(*db, QStringLiteral("NyuuryokuData"));
