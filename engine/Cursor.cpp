@@ -452,6 +452,10 @@ void Cursor::load()
     QStringList cols{QStringLiteral("\"RecordID\"")};
     for (const FieldDef &f : m_def->fields)
         cols << quoteIdent(f.name);
+    // Empty columns for the calculated and lookup fields: each result row then becomes a row of
+    // the cursor as it is, without another allocation.
+    for (int i = 0; i < m_extras.size(); ++i)
+        cols << QStringLiteral("NULL");
     QStringList where;
     Params params = m_filterParams;
     if (m_filtered && !m_filterSql.trimmed().isEmpty())
@@ -490,14 +494,11 @@ void Cursor::load()
 
     m_rows.clear();
     m_rows.reserve(r.size());
-    const int nf = int(m_def->fields.size());
-    const int total = nf + int(m_extras.size());
     for (QVector<QVariant> &src : r.rows) {
         Row row;
         row.id = src[0].toLongLong();
-        row.vals.resize(total);
-        for (int i = 0; i < nf; ++i)
-            row.vals[i] = std::move(src[i + 1]);
+        row.vals = std::move(src);
+        row.vals.removeFirst();
         if (m_filtered && m_predicate) {
             m_ctxRow = &row;
             bool keep = false;
@@ -600,6 +601,30 @@ void Cursor::refresh()
     m_eof = m_rows.isEmpty();
     notify(CursorObserver::Change::Reset);
     refreshDetails();
+}
+
+void Cursor::takeStoredValues(const QString &field, const QHash<qint64, QVariant> &byId)
+{
+    if (!isOpen() || !m_loaded || byId.isEmpty())
+        return; // an unread lazy cursor reads the stored values when first used
+    const int c = column(field);
+    const bool shapesRows = m_predicate || m_master || m_filterSql.contains(field, Qt::CaseInsensitive)
+        || m_order.contains(field, Qt::CaseInsensitive);
+    if (c < 0 || c >= int(m_def->fields.size()) || shapesRows || isEditing()) {
+        refresh();
+        return;
+    }
+    bool changed = false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto it = byId.constFind(m_rows[i].id);
+        if (it == byId.constEnd())
+            continue;
+        m_rows[i].vals[c] = toStorage(c, *it);
+        calcRow(i);
+        changed = true;
+    }
+    if (changed)
+        notify(CursorObserver::Change::Reset);
 }
 
 void Cursor::reloadKeepingPosition()

@@ -331,6 +331,55 @@ private Q_SLOTS:
         c.post();
     }
 
+    // Stored dates are read by a fast path; it must agree with the general parser on any text.
+    void datesFromStoredText_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"2026-03-09", "2024-02-29", "2025-02-29", "2026-13-01", "2026-00-10", "2026-1-09", "2026-03-9 ", "2026/03/09",
+                              "abcd-ef-gh", "-026-03-09", ""})
+            QTest::newRow(t) << QString::fromLatin1(t);
+        QTest::newRow("full-width digits") << QStringLiteral("２０２６-03-09");
+    }
+    void datesFromStoredText()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(Dates::fromSql(text), QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+    }
+
+    // Values the caller wrote to the table itself are taken by the rows read, calculated fields
+    // with them, so the cursor shows what a new read shows; also when the field filters the rows.
+    void storedValuesTaken_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("other field filters") << QStringLiteral("KouzaCode = 1010");
+        QTest::newRow("the field filters") << QStringLiteral("Zandaka IS NULL");
+    }
+    void storedValuesTaken()
+    {
+        QFETCH(QString, filter);
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES "
+                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 110, 1010, 200), ('2026-01-03', 110, 1010, 300)"));
+        auto make = [&](Cursor &c) {
+            c.setFilterSql(filter);
+            c.addCalcField(QStringLiteral("Twice"), FieldType::Money);
+            c.onCalcFields = [](Cursor &r) { r.setMoney(QStringLiteral("Twice"), r.asMoney(QStringLiteral("Zandaka")) + r.asMoney(QStringLiteral("Zandaka"))); };
+            c.open();
+        };
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        make(c);
+        c.last();
+        const qint64 mid = c.rowId(1);
+        db->exec(QStringLiteral("UPDATE NyuuryokuData SET Zandaka = 500 WHERE RecordID = :id"), {{"id", mid}});
+        c.takeStoredValues(QStringLiteral("Zandaka"), {{mid, QVariant::fromValue(Money::fromRaw(500))}});
+        Cursor fresh(*db, QStringLiteral("NyuuryokuData"));
+        make(fresh);
+        QCOMPARE(c.recordCount(), fresh.recordCount());
+        for (int i = 0; i < c.recordCount(); ++i)
+            for (const char *f : {"RecordID", "Zandaka", "Twice"})
+                QCOMPARE(c.rowValue(i, QString::fromLatin1(f)), fresh.rowValue(i, QString::fromLatin1(f)));
+        QVERIFY(c.recNo() >= 0 && c.recNo() < c.recordCount());
+    }
+
     void eventOrder()
     {
         Cursor c(*db, QStringLiteral("NendoList"));
