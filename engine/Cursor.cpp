@@ -930,11 +930,17 @@ void Cursor::post()
     } catch (const EngineError &e) {
         rethrowWrite(e, row);
     }
-    // Read back what the engine filled in (AUTOINC values).
-    const QueryResult back = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE \"RecordID\" = :rid").arg(target), {{QStringLiteral("rid"), row.id}});
+    // Read back what the engine filled in (AUTOINC values), the fields in the order of the row.
+    if (m_readBackSql.isEmpty()) {
+        QStringList cols;
+        for (const FieldDef &f : m_def->fields)
+            cols << quoteIdent(f.name);
+        m_readBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE \"RecordID\" = :rid").arg(cols.join(QStringLiteral(", ")), target);
+    }
+    QueryResult back = m_db.select(m_readBackSql, {{QStringLiteral("rid"), row.id}});
     if (!back.isEmpty())
         for (int i = 0; i < nf; ++i)
-            row.vals[i] = back.value(0, m_def->fields[i].name);
+            row.vals[i] = std::move(back.rows[0][i]);
     Row posted = row;
     m_rows.removeAt(m_pos);
     const int newPos = sortedPosition(posted, -1);

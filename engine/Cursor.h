@@ -207,6 +207,7 @@ private:
     bool m_pendingReset = false;
     bool m_detailsStale = false;
     QList<CursorObserver *> m_observers;
+    QString m_readBackSql; // the posted row read again, made on the first post
 };
 
 const char *cursorStateName(Cursor::State s);
