@@ -12,6 +12,7 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "ledger/LedgerRules.h"
+#include "engine/Query.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "widgets/Dialogs.h"
@@ -166,6 +167,8 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         ledgerRows(db, kCash, yearOf(*dm.TableDataGenkin));
     });
     row(QStringLiteral("leaving the settings page"), leave, leaveSql);
+    // The restart made the lowest year current; the cash page's choice brings back the year shown.
+    click(form.ButtonGenkin);
 
     // Opening a cursor on one account-year.
     int rows = 0;
@@ -284,38 +287,25 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         });
     row(QStringLiteral("post 1,000 rows in one transaction"), post, postSql);
 
-    // The annual summary of the year shown: sums read and the year's stored rows rewritten.
+    // The annual summary of the year shown: the program's own grouped reads run raw, and one
+    // statement rewriting the year's stored rows, in one transaction as the program does.
     const int year = dm.CurNendo;
-    // Codes as parameters, as the program binds them: the planner then picks the same indexes.
-    const Params p{{"a", first}, {"b", last}, {"y", year}, {"s", 100}, {"e", 499}, {"s2", 200}, {"e2", 299}};
     shuukei.ShuukeihyouNendoText = [year] { return QString::number(year); };
+    auto sums = [&](const Query &q, int from, int to) {
+        return db.select(q.sql(), {{"StartCode", from}, {"EndCode", to}, {"ShuukeiKaisi", first}, {"ShuukeiShuuryou", last}});
+    };
     auto [sum, sumSql] = side(
         5, [&] { shuukei.NenkanShuukeiExec(year); },
         [&] {
             Transaction tx(db, TDtmShuukei::runTables());
-            db.select(QStringLiteral("SELECT d.HimokuCode, h.Himokumei, substr(d.Hizuke, 1, 7) AS m, SUM(d.Sishutu), SUM(d.Shuunyuu) "
-                                     "FROM %1 d JOIN \"HimokuList\".\"HimokuList\" h ON d.HimokuCode = h.HimokuCode "
-                                     "WHERE d.HimokuCode BETWEEN :s AND :e AND d.Hizuke BETWEEN :a AND :b AND d.KouzaCode < 6000 GROUP BY m, d.HimokuCode")
-                          .arg(kCash),
-                      p);
-            db.select(QStringLiteral("SELECT d.HimokuCode, h.Himokumei, substr(d.Hizuke, 1, 7) AS m, SUM(d.Azukeire), SUM(d.Hikidasi) "
-                                     "FROM %1 d JOIN \"HimokuList\".\"HimokuList\" h ON d.HimokuCode = h.HimokuCode "
-                                     "WHERE d.HimokuCode BETWEEN :s AND :e AND d.Hizuke BETWEEN :a AND :b AND d.KouzaCode BETWEEN 3000 AND 3999 "
-                                     "GROUP BY m, d.HimokuCode")
-                          .arg(kBank),
-                      p);
-            db.select(QStringLiteral("SELECT substr(Hikiotosibi, 1, 7) AS m, Shubetu, SUM(Hikiotosigaku) FROM \"SiharaiYoteihyou\".\"SiharaiYoteihyou\" "
-                                     "WHERE Hikiotosibi BETWEEN :a AND :b AND IsHikiotosizumi = 0 GROUP BY m, Shubetu"),
-                      p);
-            db.select(QStringLiteral("SELECT d.HimokuCode, h.Himokumei, substr(d.Hizuke, 1, 7) AS m, SUM(d.Sishutu) "
-                                     "FROM \"NyuuryokuDataZeiHoken\".\"NyuuryokuDataZeiHoken\" d JOIN \"HimokuList\".\"HimokuList\" h "
-                                     "ON d.HimokuCode = h.HimokuCode WHERE d.HimokuCode BETWEEN :s2 AND :e2 AND d.Hizuke BETWEEN :a AND :b "
-                                     "GROUP BY m, d.HimokuCode"),
-                      p);
-            db.select(QStringLiteral("SELECT SUM(KishuZandaka) FROM \"ZandakaList\".\"ZandakaList\" WHERE KaikeiNendo = :y AND KouzaCode BETWEEN 1000 AND 3999"), p);
+            db.select(shuukei.QuerySumKishuZandaka.sql(), {{"pKaikeiNendo", year}});
+            sums(shuukei.QueryNenkanShuukei, 100, 499);
+            sums(shuukei.QueryNenkanBank, 100, 499);
+            db.select(shuukei.QueryNenkanSiharai.sql(), {{"ShuukeiKaisi", first}, {"ShuukeiShuuryou", last}});
+            sums(shuukei.QueryNenkanKoujo, 200, 299);
             db.exec(QStringLiteral("UPDATE \"NenkanShuukeihyou\".\"NenkanShuukeihyou\" SET NenkanJissekiGoukei = "
                                    "IFNULL(K1Jisseki, 0) + IFNULL(K2Jisseki, 0) + IFNULL(K12Jisseki, 0) WHERE Nendo = :y"),
-                    p);
+                    {{"y", year}});
             tx.commit();
         });
     row(QStringLiteral("annual summary, one year"), sum, sumSql);
