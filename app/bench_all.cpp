@@ -26,12 +26,9 @@
 #include <algorithm>
 
 namespace {
-int startOnce(int argc, char **argv, const QString &folder)
+// The program as main() starts it on a folder, the window shown; then runs `then` on it.
+int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmShuukei &, TFormMobuly &)> &then)
 {
-    QElapsedTimer t;
-    t.start();
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
     bench::QuietMessages quiet;
     Dialogs::setResponder(&quiet);
     const QStringList args{QStringLiteral("Mobuly"), folder};
@@ -46,11 +43,22 @@ int startOnce(int argc, char **argv, const QString &folder)
     form.show();
     QTest::qWaitForWindowExposed(&form);
     QCoreApplication::processEvents();
-    const double ms = t.nsecsElapsed() / 1e6;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("%.1f %ld\n", ms, u.ru_maxrss / 1024);
+    then(mobu, shuukei, form);
     return 0;
+}
+
+int startOnce(int argc, char **argv, const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    QApplication app(argc, argv);
+    AppStyle::apply(app);
+    return runProgram(folder, [&](TDtmMobu &, TDtmShuukei &, TFormMobuly &) {
+        const double ms = t.nsecsElapsed() / 1e6;
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::printf("%.1f %ld\n", ms, u.ru_maxrss / 1024);
+    });
 }
 
 struct Figures {
@@ -351,23 +359,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy %s\n", book.toUtf8().constData());
         return 1;
     }
-    bench::QuietMessages quiet;
-    Dialogs::setResponder(&quiet);
-    const QStringList args{QStringLiteral("Mobuly"), copy};
-    TDtmMobu mobu(Dialogs::instance());
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
-        return 1;
-    TDtmShuukei shuukei(mobu);
-    shuukei.start();
-    TDtmZeiHoken zei(mobu);
-    zei.start();
-    {
-        TFormMobuly form(mobu, shuukei, zei, args);
-        form.show();
-        QTest::qWaitForWindowExposed(&form);
-        QCoreApplication::processEvents();
+    return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
         interactive(mobu, shuukei, form);
         form.SaveMobuDataSets();
-    }
-    return 0;
+    });
 }
