@@ -2,6 +2,7 @@
 #include "data/DataFolder.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
+#include "engine/EngineError.h"
 #include "master/FiscalYear.h"
 #include <QRandomGenerator>
 
@@ -9,6 +10,9 @@ namespace SyntheticBook {
 
 void create(const QString &folder, const Options &o)
 {
+    // A fiscal year of 2000 or less has no days: no entry would fall into it.
+    if (o.firstYear <= 2000 || o.years < 1)
+        throw EngineError(QStringLiteral("a synthetic book starts after 2000 (asked for %1)").arg(o.firstYear));
     DataFolder::create(folder, QDate(o.firstYear, 1, 1));
     Database db;
     db.registerTables(Tables::all());

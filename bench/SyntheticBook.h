@@ -10,7 +10,7 @@ struct Options {
     int cashRowsPerYear = 5000;
     int bankRowsPerYear = 1500;
 };
-// Creates the data folder (must not hold tables yet) and fills it.
+// Creates the data folder (must not hold tables yet) and fills it; the first year must be after 2000.
 void create(const QString &folder, const Options &options = {});
 // Accounts of the book.
 constexpr int Purse = 1010, Suica = 2010, Nanaco = 2020, BankA = 3010, BankB = 3020, CardA = 4010, Loan = 5010, Borrowing = 6010;

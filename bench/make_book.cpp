@@ -1,8 +1,10 @@
 // make_book [--years N] FOLDER: writes the synthetic book (20 fiscal years unless told) into a new data
-// folder, for trying the program on it.
+// folder, for trying the program on it. Fiscal years of 2000 or less have no days, so a book of more
+// than 26 years starts in 2001 and runs on past 2026.
 #include "SyntheticBook.h"
 #include "engine/EngineError.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -17,11 +19,12 @@ int main(int argc, char **argv)
             args.clear();
         else
             args = args.mid(2);
-        options.firstYear = 2026 - options.years + 1;
+        // Fiscal years of 2000 or less have no days: a longer book runs on past 2026.
+        options.firstYear = std::max(2001, 2026 - options.years + 1);
     }
     // Anything else that looks like an option is one, never a folder name.
     if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: make_book [--years N] FOLDER\n  writes a synthetic book of N fiscal years ending 2026 (default 20) into a new folder\n");
+        std::fprintf(stderr, "usage: make_book [--years N] FOLDER\n  writes a synthetic book of N fiscal years (default 20) into a new folder;\n  it ends in 2026, or starts in 2001 when N is over 26\n");
         return 2;
     }
     try {

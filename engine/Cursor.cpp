@@ -452,6 +452,10 @@ void Cursor::load()
     QStringList cols{QStringLiteral("\"RecordID\"")};
     for (const FieldDef &f : m_def->fields)
         cols << quoteIdent(f.name);
+    // Empty columns for the calculated and lookup fields: each result row then becomes a row of
+    // the cursor as it is, without another allocation.
+    for (int i = 0; i < m_extras.size(); ++i)
+        cols << QStringLiteral("NULL");
     QStringList where;
     Params params = m_filterParams;
     if (m_filtered && !m_filterSql.trimmed().isEmpty())
@@ -490,14 +494,11 @@ void Cursor::load()
 
     m_rows.clear();
     m_rows.reserve(r.size());
-    const int nf = int(m_def->fields.size());
-    const int total = nf + int(m_extras.size());
     for (QVector<QVariant> &src : r.rows) {
         Row row;
         row.id = src[0].toLongLong();
-        row.vals.resize(total);
-        for (int i = 0; i < nf; ++i)
-            row.vals[i] = std::move(src[i + 1]);
+        row.vals = std::move(src);
+        row.vals.removeFirst();
         if (m_filtered && m_predicate) {
             m_ctxRow = &row;
             bool keep = false;
@@ -600,6 +601,30 @@ void Cursor::refresh()
     m_eof = m_rows.isEmpty();
     notify(CursorObserver::Change::Reset);
     refreshDetails();
+}
+
+void Cursor::takeStoredValues(const QString &field, const QHash<qint64, QVariant> &byId)
+{
+    if (!isOpen() || !m_loaded || byId.isEmpty())
+        return; // an unread lazy cursor reads the stored values when first used
+    const int c = column(field);
+    const bool shapesRows = m_predicate || m_master || m_filterSql.contains(field, Qt::CaseInsensitive)
+        || m_order.contains(field, Qt::CaseInsensitive);
+    if (c < 0 || c >= int(m_def->fields.size()) || shapesRows || isEditing()) {
+        refresh();
+        return;
+    }
+    bool changed = false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto it = byId.constFind(m_rows[i].id);
+        if (it == byId.constEnd())
+            continue;
+        m_rows[i].vals[c] = toStorage(c, *it);
+        calcRow(i);
+        changed = true;
+    }
+    if (changed)
+        notify(CursorObserver::Change::Reset);
 }
 
 void Cursor::reloadKeepingPosition()
@@ -905,11 +930,17 @@ void Cursor::post()
     } catch (const EngineError &e) {
         rethrowWrite(e, row);
     }
-    // Read back what the engine filled in (AUTOINC values).
-    const QueryResult back = m_db.select(QStringLiteral("SELECT * FROM %1 WHERE \"RecordID\" = :rid").arg(target), {{QStringLiteral("rid"), row.id}});
+    // Read back what the engine filled in (AUTOINC values), the fields in the order of the row.
+    if (m_readBackSql.isEmpty()) {
+        QStringList cols;
+        for (const FieldDef &f : m_def->fields)
+            cols << quoteIdent(f.name);
+        m_readBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE \"RecordID\" = :rid").arg(cols.join(QStringLiteral(", ")), target);
+    }
+    QueryResult back = m_db.select(m_readBackSql, {{QStringLiteral("rid"), row.id}});
     if (!back.isEmpty())
         for (int i = 0; i < nf; ++i)
-            row.vals[i] = back.value(0, m_def->fields[i].name);
+            row.vals[i] = std::move(back.rows[0][i]);
     Row posted = row;
     m_rows.removeAt(m_pos);
     const int newPos = sortedPosition(posted, -1);

@@ -66,6 +66,9 @@ public:
     bool isOpen() const { return m_state != State::Inactive; }
     void refresh();              // re-reads rows and filters, keeps the current row when it is still there
     void reloadKeepingPosition(); // after a rollback: drops unposted edits and re-reads
+    // Values of one field the caller has just written to the table itself, by RecordID: the rows
+    // read take them without reading the table again (re-reads when the field orders or filters).
+    void takeStoredValues(const QString &field, const QHash<qint64, QVariant> &byId);
     void first();
     void last();
     void next();
@@ -204,6 +207,7 @@ private:
     bool m_pendingReset = false;
     bool m_detailsStale = false;
     QList<CursorObserver *> m_observers;
+    QString m_readBackSql; // the posted row read again, made on the first post
 };
 
 const char *cursorStateName(Cursor::State s);

@@ -281,6 +281,7 @@ void Database::close()
     if (m_depth > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_depth = 0;
+    clearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_attached.clear();
@@ -448,7 +449,10 @@ void Database::detach(const QString &table)
         return;
     if (m_depth > 0)
         throw EngineError(QStringLiteral("トランザクション中はテーブル %1 を閉じられません。").arg(table));
+    // Kept statements may name the file; none may hold it while it goes.
+    clearStatementCache();
     runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(table)), {}, nullptr);
+    clearStatementCache();
     m_attached.removeAll(table);
 }
 
@@ -579,33 +583,85 @@ void Database::run(const QString &sqlText, const Params &params, QueryResult *ou
     throw EngineError(QStringLiteral("SQL を実行できません: %1").arg(sql));
 }
 
+void Database::clearStatementCache()
+{
+    for (sqlite3_stmt *st : std::as_const(m_statements))
+        sqlite3_finalize(st);
+    m_statements.clear();
+}
+
+namespace {
+// Gives a statement back however a run ends: a kept one reset and unbound (so it holds no read
+// lock and no values of its last use), any other finalized.
+struct StatementUse {
+    sqlite3_stmt *st = nullptr;
+    bool kept = false;
+    ~StatementUse()
+    {
+        if (!st)
+            return;
+        if (kept) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            sqlite3_finalize(st);
+        }
+    }
+};
+
+bool onlySeparatorsLeft(const char *p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t' || *p == ';'))
+        ++p;
+    return p == end;
+}
+} // namespace
+
+sqlite3_stmt *Database::cachedStatement(const QByteArray &sql) const
+{
+    return m_statements.value(sql);
+}
+
+void Database::keepStatement(const QByteArray &sql, sqlite3_stmt *st)
+{
+    if (m_statements.size() >= MaxCachedStatements)
+        clearStatementCache();
+    m_statements.insert(sql, st);
+}
+
 void Database::runOnce(const QString &sql, const Params &params, QueryResult *out)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     while (tail < end) {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &tail);
-        if (rc != SQLITE_OK)
-            throw statementError(QString::fromUtf8(tail), nullptr, rc, errText(m_db));
-        if (!st)
-            continue; // whitespace or comment
+        StatementUse use;
+        const bool whole = tail == utf8.constData();
+        if (whole && (use.st = cachedStatement(utf8))) {
+            use.kept = true;
+            tail = end;
+        } else {
+            int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &use.st, &tail);
+            if (rc != SQLITE_OK)
+                throw statementError(QString::fromUtf8(tail), nullptr, rc, errText(m_db));
+            if (!use.st)
+                continue; // whitespace or comment
+            // Only a text of one statement is kept, so a hit always runs the whole text.
+            if (whole && onlySeparatorsLeft(tail, end)) {
+                keepStatement(utf8, use.st);
+                use.kept = true;
+            }
+        }
+        sqlite3_stmt *st = use.st;
         const int n = sqlite3_bind_parameter_count(st);
         for (int i = 1; i <= n; ++i) {
             const char *pn = sqlite3_bind_parameter_name(st, i);
-            if (!pn) {
-                const EngineError e = statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
-                sqlite3_finalize(st);
-                throw e;
-            }
+            if (!pn)
+                throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
             const QString key = QString::fromUtf8(pn + 1);
             auto it = params.constFind(key);
-            if (it == params.constEnd()) {
-                const EngineError e = statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータ %1 に値がありません。").arg(key));
-                sqlite3_finalize(st);
-                throw e;
-            }
+            if (it == params.constEnd())
+                throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータ %1 に値がありません。").arg(key));
             bindValue(st, i, *it);
         }
         if (out) {
@@ -615,6 +671,7 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
             for (int c = 0; c < cols; ++c)
                 out->columns << QString::fromUtf8(sqlite3_column_name(st, c));
         }
+        int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!out)
                 continue;
@@ -626,16 +683,11 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
         }
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(m_db);
-            QString msg = errText(m_db);
-            if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
-                sqlite3_finalize(st);
+            const QString msg = errText(m_db);
+            if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
                 throw EngineError(QStringLiteral("キーが重複しています: %1").arg(msg));
-            }
-            const EngineError e = statementError(QString::fromUtf8(sqlite3_sql(st)), st, ext, msg);
-            sqlite3_finalize(st);
-            throw e;
+            throw statementError(QString::fromUtf8(sqlite3_sql(st)), st, ext, msg);
         }
-        sqlite3_finalize(st);
     }
 }
 

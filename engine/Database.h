@@ -161,7 +161,15 @@ private:
     EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
     QString passwordFor(const QString &table);
 
+    void clearStatementCache();
+    sqlite3_stmt *cachedStatement(const QByteArray &sql) const;
+    void keepStatement(const QByteArray &sql, sqlite3_stmt *st);
+    static constexpr int MaxCachedStatements = 256;
+
     sqlite3 *m_db = nullptr;
+    // Prepared statements by their SQL text, kept reset between uses: a row written a thousand times
+    // is compiled once. Only texts of one statement are kept; closing the connection finalizes them.
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QString m_folder;
     // By lower-case name; node-based so that cursors may keep pointers to definitions.
     std::unordered_map<QString, TableDef> m_defs;

@@ -5,7 +5,28 @@
 
 namespace Dates {
 inline QString toSql(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
-inline QDate fromSql(const QString &s) { return QDate::fromString(s, QStringLiteral("yyyy-MM-dd")); }
+// Every date the cursors show goes through here: the stored form is read directly, other text by
+// the general (and much slower) parser.
+inline QDate fromSql(const QString &s)
+{
+    if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+        int v[3] = {0, 0, 0};
+        const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p)
+            for (int i = from[p]; i < from[p] + len[p]; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                v[p] = v[p] * 10 + (c - u'0');
+            }
+        if (digits)
+            return QDate(v[0], v[1], v[2]); // invalid for a day that does not exist, as the parser
+    }
+    return QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+}
 inline QDate lastDayOfMonth(int year, int month) { QDate d(year, month, 1); return d.addDays(d.daysInMonth() - 1); }
 // Same day of the month n months later, clamped to the end of a shorter month.
 inline QDate addMonthsClamped(const QDate &d, int n) { return d.addMonths(n); }

@@ -145,7 +145,9 @@ void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
         }
         c.onCalcFields = [](Cursor &cur) {
             const QDate d = cur.asDate(kHizuke);
-            cur.setValue(QStringLiteral("CalcNenGetu"), d.isValid() ? d.toString(QStringLiteral("yy年M月")) : QVariant());
+            // "yy年M月" by hand: the format parser would cost more than the rest of reading the row.
+            cur.setValue(QStringLiteral("CalcNenGetu"),
+                         d.isValid() ? QVariant(QStringLiteral("%1年%2月").arg(d.year() % 100, 2, 10, QLatin1Char('0')).arg(d.month())) : QVariant());
         };
         const LedgerKind k = s.kind;
         // The filter takes the selection values of the moment the cursor is closed, so closing and
@@ -450,7 +452,12 @@ void LedgerRules::storeBalances(LedgerKind k, Cursor &c, Money balance)
     if (changes.isEmpty())
         return;
     writeBalances(m_dm.DatabaseMobu, c.tableName(), changes);
-    c.refresh(); // shows the stored balances
+    // The walk read the rows the cursor holds, so they take the written balances as they are.
+    QHash<qint64, QVariant> stored;
+    stored.reserve(changes.size());
+    for (const auto &[id, value] : changes)
+        stored.insert(id, QVariant::fromValue(value));
+    c.takeStoredValues(kZandaka, stored);
 }
 
 bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &date)

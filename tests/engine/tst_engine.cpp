@@ -331,6 +331,55 @@ private Q_SLOTS:
         c.post();
     }
 
+    // Stored dates are read by a fast path; it must agree with the general parser on any text.
+    void datesFromStoredText_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"2026-03-09", "2024-02-29", "2025-02-29", "2026-13-01", "2026-00-10", "2026-1-09", "2026-03-9 ", "2026/03/09",
+                              "abcd-ef-gh", "-026-03-09", ""})
+            QTest::newRow(t) << QString::fromLatin1(t);
+        QTest::newRow("full-width digits") << QStringLiteral("２０２６-03-09");
+    }
+    void datesFromStoredText()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(Dates::fromSql(text), QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+    }
+
+    // Values the caller wrote to the table itself are taken by the rows read, calculated fields
+    // with them, so the cursor shows what a new read shows; also when the field filters the rows.
+    void storedValuesTaken_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("other field filters") << QStringLiteral("KouzaCode = 1010");
+        QTest::newRow("the field filters") << QStringLiteral("Zandaka IS NULL");
+    }
+    void storedValuesTaken()
+    {
+        QFETCH(QString, filter);
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES "
+                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 110, 1010, 200), ('2026-01-03', 110, 1010, 300)"));
+        auto make = [&](Cursor &c) {
+            c.setFilterSql(filter);
+            c.addCalcField(QStringLiteral("Twice"), FieldType::Money);
+            c.onCalcFields = [](Cursor &r) { r.setMoney(QStringLiteral("Twice"), r.asMoney(QStringLiteral("Zandaka")) + r.asMoney(QStringLiteral("Zandaka"))); };
+            c.open();
+        };
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        make(c);
+        c.last();
+        const qint64 mid = c.rowId(1);
+        db->exec(QStringLiteral("UPDATE NyuuryokuData SET Zandaka = 500 WHERE RecordID = :id"), {{"id", mid}});
+        c.takeStoredValues(QStringLiteral("Zandaka"), {{mid, QVariant::fromValue(Money::fromRaw(500))}});
+        Cursor fresh(*db, QStringLiteral("NyuuryokuData"));
+        make(fresh);
+        QCOMPARE(c.recordCount(), fresh.recordCount());
+        for (int i = 0; i < c.recordCount(); ++i)
+            for (const char *f : {"RecordID", "Zandaka", "Twice"})
+                QCOMPARE(c.rowValue(i, QString::fromLatin1(f)), fresh.rowValue(i, QString::fromLatin1(f)));
+        QVERIFY(c.recNo() >= 0 && c.recNo() < c.recordCount());
+    }
+
     void eventOrder()
     {
         Cursor c(*db, QStringLiteral("NendoList"));
@@ -417,6 +466,40 @@ private Q_SLOTS:
         db->detachAll();
         db->exec(QStringLiteral("DROP INDEX \"KouzaList\".\"RecordIDNdx\"")); // qualified statements attach too
         QCOMPARE(db->indexNames(QStringLiteral("KouzaList")), QStringList{"KouzaList_Primary"});
+    }
+
+    // The connection keeps statements compiled between uses: the same text must work again after it
+    // failed, after its file was detached or re-keyed, after the schema changed and after a rollback.
+    void keptStatementsStayUsable()
+    {
+        const QString insert = QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (:c, '現金', 1, :n)");
+        const QString count = QStringLiteral("SELECT count(*) FROM KouzaList WHERE KouzaCode >= :c");
+        auto rows = [&] { return db->select(count, {{"c", 90000}}).value(0, 0).toInt(); };
+        db->exec(insert, {{"c", 90000}, {"n", "A"}});
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(insert, {{"c", 90000}, {"n", "B"}})); // duplicate key
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(insert, {{"c", 90001}}));            // no value for :n
+        db->exec(insert, {{"c", 90001}, {"n", "B"}});
+        QCOMPARE(rows(), 2);
+        // Every other table in turn pushes KouzaList out of the attached files and back.
+        for (const TableDef &t : Tables::all())
+            db->select(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdent(t.name)));
+        db->detachAll();
+        QCOMPARE(rows(), 2);
+        db->exec(QStringLiteral("DROP INDEX \"KouzaList\".\"RecordIDNdx\""));
+        db->exec(insert, {{"c", 90002}, {"n", "C"}});
+        QCOMPARE(rows(), 3);
+        {
+            Transaction tx(*db, {"KouzaList"});
+            db->exec(insert, {{"c", 90003}, {"n", "D"}});
+            QCOMPARE(rows(), 4);
+        } // rolled back
+        QCOMPARE(rows(), 3);
+        db->encryptTable(QStringLiteral("KouzaList"), QStringLiteral("pw"));
+        db->exec(insert, {{"c", 90003}, {"n", "D"}});
+        QCOMPARE(rows(), 4);
+        reopen();
+        db->addPassword(QStringLiteral("pw"));
+        QCOMPARE(rows(), 4);
     }
 
     void transactionAcrossFilesRollsBack()

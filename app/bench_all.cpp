@@ -1,0 +1,366 @@
+// bench_all [BOOK [BOOK40]]: every benchmark on the synthetic book, printed as one table of the
+// operation, Mobuly's time, its lower bound and their ratio. The bound is raw SQL through the same
+// library on the same files, reading and writing only the rows the user's operation needs; for the
+// start it is the same program on the book cut to its last year. BOOK (default $MOBULY_BENCH_BOOK,
+// else a 20-year book made in a temporary folder) is copied first, so the operations that write
+// leave it as it was. BOOK40, when given, adds the start of a longer book.
+// bench_all --window FOLDER starts the whole window once and prints milliseconds and peak RSS.
+#include "BenchUtil.h"
+#include "SyntheticBook.h"
+#include "AppStyle.h"
+#include "FormMobuly.h"
+#include "data/DtmMobu.h"
+#include "data/Tables.h"
+#include "ledger/LedgerRules.h"
+#include "engine/Query.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
+#include "widgets/Dialogs.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <sys/resource.h>
+#include <algorithm>
+
+namespace {
+// The program as main() starts it on a folder, the window shown; then runs `then` on it.
+int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmShuukei &, TFormMobuly &)> &then)
+{
+    bench::QuietMessages quiet;
+    Dialogs::setResponder(&quiet);
+    const QStringList args{QStringLiteral("Mobuly"), folder};
+    TDtmMobu mobu(Dialogs::instance());
+    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+        return 1;
+    TDtmShuukei shuukei(mobu);
+    shuukei.start();
+    TDtmZeiHoken zei(mobu);
+    zei.start();
+    TFormMobuly form(mobu, shuukei, zei, args);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    QCoreApplication::processEvents();
+    then(mobu, shuukei, form);
+    return 0;
+}
+
+int startOnce(int argc, char **argv, const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    QApplication app(argc, argv);
+    AppStyle::apply(app);
+    return runProgram(folder, [&](TDtmMobu &, TDtmShuukei &, TFormMobuly &) {
+        const double ms = t.nsecsElapsed() / 1e6;
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::printf("%.1f %ld\n", ms, u.ru_maxrss / 1024);
+    });
+}
+
+struct Figures {
+    double ms = 1e300;
+    long rssMb = 0;
+};
+
+// Runs alternate between the two folders so that a drift of the machine touches both alike.
+std::pair<Figures, Figures> startBoth(const QString &a, const QString &b, int runs)
+{
+    Figures fa, fb;
+    const QString self = QCoreApplication::applicationFilePath();
+    for (int i = 0; i < runs; ++i)
+        for (auto [folder, f] : {std::pair{a, &fa}, std::pair{b, &fb}}) {
+            QProcess p;
+            p.start(self, {QStringLiteral("--window"), folder});
+            p.waitForFinished(-1);
+            const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+            if (parts.size() < 2)
+                continue;
+            f->ms = std::min(f->ms, parts[0].toDouble());
+            f->rssMb = std::max(f->rssMb, parts[1].toLong());
+        }
+    return {fa, fb};
+}
+
+void row(const QString &what, double mobuly, double bound, const char *unit = "ms")
+{
+    std::printf("%-58s %10.2f %-3s %10.2f %-3s %7.2f\n", what.toUtf8().constData(), mobuly, unit, bound, unit, bound > 0 ? mobuly / bound : 0.0);
+    std::fflush(stdout);
+}
+
+// Best of n runs of each, taken in turn.
+template <typename A, typename B> std::pair<double, double> side(int n, A &&a, B &&b)
+{
+    double ma = 1e300, mb = 1e300;
+    for (int i = 0; i < n; ++i) {
+        ma = std::min(ma, bench::bestOf(1, a));
+        mb = std::min(mb, bench::bestOf(1, b));
+    }
+    return {ma, mb};
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &f : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f)))
+            return false;
+    return true;
+}
+
+const QString kCash = QStringLiteral("\"NyuuryokuData\".\"NyuuryokuData\"");
+const QString kBank = QStringLiteral("\"NyuuryokuDataBank\".\"NyuuryokuDataBank\"");
+
+// What a ledger page shows: its account's rows of the fiscal year with the names of the codes.
+QueryResult ledgerRows(Database &db, const QString &table, const Params &year)
+{
+    return db.select(QStringLiteral("SELECT n.*, k.Kouzamei, h.Himokumei FROM %1 n "
+                                    "LEFT JOIN \"KouzaList\".\"KouzaList\" k ON k.KouzaCode = n.KouzaCode "
+                                    "LEFT JOIN \"HimokuList\".\"HimokuList\" h ON h.HimokuCode = n.HimokuCode "
+                                    "WHERE n.KouzaCode = :k AND n.Hizuke BETWEEN :a AND :b ORDER BY n.Hizuke, n.RecordID")
+                         .arg(table),
+                     year);
+}
+
+void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
+{
+    Database &db = dm.DatabaseMobu;
+    auto click = [](QAbstractButton *b) {
+        b->click();
+        QCoreApplication::processEvents();
+    };
+    auto yearOf = [&](Cursor &c) {
+        const int k = c.isEmpty() ? dm.CurKouzaCode : int(c.rowValue(0, QStringLiteral("KouzaCode")).toLongLong());
+        return Params{{"k", k}, {"a", dm.CurNendoKaisibi}, {"b", dm.CurNendoShuuryoubi}};
+    };
+    auto checkRows = [](const char *what, int program, int raw) {
+        if (program != raw)
+            std::printf("  (%s: the program shows %d rows, the raw read %d)\n", what, program, raw);
+    };
+
+    // Page buttons, each pressed from the other page.
+    click(form.BtnInputSheet);
+    click(form.ButtonBank);
+    // Both ledgers follow the one current account: each button re-filters the other ledger too.
+    double cash = 1e300, bank = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        cash = std::min(cash, bench::bestOf(1, [&] { click(form.ButtonGenkin); }));
+        bank = std::min(bank, bench::bestOf(1, [&] { click(form.ButtonBank); }));
+    }
+    const Params bankYear = yearOf(*dm.TableDataBank);
+    const int bankRows = dm.TableDataBank->recordCount();
+    click(form.ButtonGenkin);
+    const Params cashYear = yearOf(*dm.TableDataGenkin);
+    int rawCash = 0, rawBank = 0;
+    auto [cashSql, bankSql] = side(5, [&] { rawCash = ledgerRows(db, kCash, cashYear).size(); }, [&] { rawBank = ledgerRows(db, kBank, bankYear).size(); });
+    row(QStringLiteral("cash page button (%1 rows)").arg(dm.TableDataGenkin->recordCount()), cash, cashSql);
+    row(QStringLiteral("bank page button (%1 rows)").arg(bankRows), bank, bankSql);
+    checkRows("cash", dm.TableDataGenkin->recordCount(), rawCash);
+    checkRows("bank", bankRows, rawBank);
+
+    // Leaving the settings page for the cash page: the lists the pages use and the rows it shows.
+    double leave = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        click(form.BtnSettei);
+        leave = std::min(leave, bench::bestOf(1, [&] { click(form.BtnInputSheet); }));
+    }
+    const Params nendo{{"y", dm.CurNendo}};
+    const double leaveSql = bench::bestOf(5, [&] {
+        for (const char *t : {"KouzaList", "HimokuList", "NendoList", "UtiwakeShousai", "OmiseList", "ShokiSettei"})
+            db.select(QStringLiteral("SELECT * FROM \"%1\".\"%1\"").arg(QLatin1String(t)));
+        db.select(QStringLiteral("SELECT * FROM \"ZandakaList\".\"ZandakaList\" WHERE KaikeiNendo = :y"), nendo);
+        ledgerRows(db, kCash, yearOf(*dm.TableDataGenkin));
+    });
+    row(QStringLiteral("leaving the settings page"), leave, leaveSql);
+    // The restart made the lowest year current; the cash page's choice brings back the year shown.
+    click(form.ButtonGenkin);
+
+    // Opening a cursor on one account-year.
+    int rows = 0;
+    auto [openMs, openSql] = side(
+        7,
+        [&] {
+            Cursor c(db, QStringLiteral("NyuuryokuData"));
+            c.setFilterSql(QStringLiteral("KouzaCode = :k AND Hizuke BETWEEN :a AND :b"), cashYear);
+            c.open();
+            rows = c.recordCount();
+        },
+        [&] {
+            db.select(QStringLiteral("SELECT * FROM %1 WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b ORDER BY Hizuke, RecordID").arg(kCash), cashYear);
+        });
+    row(QStringLiteral("open a cursor on one account-year (%1 rows)").arg(rows), openMs, openSql);
+
+    // Typing an amount into a new row of the cash page: the row is posted and the balances after it
+    // are rewritten. The bound inserts the row and writes the balances that change: every one of the
+    // year's on its first day, the new row's own (from the one before it) on its last day.
+    LedgerRules &rules = LedgerRules::install(dm);
+    Cursor &ledger = *dm.TableDataGenkin;
+    const QDate first = dm.CurNendoKaisibi, last = dm.CurNendoShuuryoubi;
+    const int kouza = cashYear.value("k").toInt();
+    auto type = [&](const QDate &d) {
+        ledger.append();
+        ledger.setDate(QStringLiteral("Hizuke"), d);
+        ledger.setInt(QStringLiteral("HimokuCode"), 110);
+        ledger.setMoney(QStringLiteral("Sishutu"), Money::yen(1));
+    };
+    auto insertRaw = [&](const QDate &d) {
+        db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES (:d, 110, :k, 1)").arg(kCash),
+                {{"d", d}, {"k", kouza}});
+        return db.lastInsertRowId();
+    };
+    auto rawRecalc = [&] {
+        Money balance = LedgerRules::openingBalance(dm, kouza, dm.CurNendo);
+        const QueryResult r = db.select(QStringLiteral("SELECT RecordID, Shuunyuu, Sishutu, Zandaka FROM %1 WHERE KouzaCode = :k AND Hizuke "
+                                                       "BETWEEN :a AND :b ORDER BY Hizuke, RecordID")
+                                            .arg(kCash),
+                                        cashYear);
+        for (int i = 0; i < r.size(); ++i) {
+            balance += r.toMoney(i, QStringLiteral("Shuunyuu")) - r.toMoney(i, QStringLiteral("Sishutu"));
+            if (r.isNull(i, QStringLiteral("Zandaka")) || r.toMoney(i, QStringLiteral("Zandaka")) != balance)
+                db.exec(QStringLiteral("UPDATE %1 SET Zandaka = :z WHERE RecordID = :id").arg(kCash),
+                        {{"z", QVariant::fromValue(balance)}, {"id", r.value(i, QStringLiteral("RecordID"))}});
+        }
+    };
+    auto [typeFirst, typeFirstSql] = side(
+        5, [&] { type(first); },
+        [&] {
+            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            insertRaw(first);
+            rawRecalc();
+            tx.commit();
+        });
+    row(QStringLiteral("type an amount on the first day of the year"), typeFirst, typeFirstSql);
+    auto [typeLast, typeLastSql] = side(
+        5, [&] { type(last); },
+        [&] {
+            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            const qint64 id = insertRaw(last);
+            const QueryResult before = db.select(QStringLiteral("SELECT Zandaka FROM %1 WHERE KouzaCode = :k AND Hizuke <= :b AND RecordID <> :id "
+                                                                "ORDER BY Hizuke DESC, RecordID DESC LIMIT 1")
+                                                     .arg(kCash),
+                                                 {{"k", kouza}, {"b", last}, {"id", id}});
+            const Money z = (before.isEmpty() ? Money() : before.toMoney(0, QStringLiteral("Zandaka"))) - Money::yen(1);
+            db.exec(QStringLiteral("UPDATE %1 SET Zandaka = :z WHERE RecordID = :id").arg(kCash), {{"z", QVariant::fromValue(z)}, {"id", id}});
+            tx.commit();
+        });
+    row(QStringLiteral("type an amount on the last day of the year"), typeLast, typeLastSql);
+
+    // Recalculating a year in which every balance is wrong.
+    auto clearBalances = [&] {
+        db.exec(QStringLiteral("UPDATE %1 SET Zandaka = NULL WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b").arg(kCash), cashYear);
+        ledger.refresh();
+    };
+    double recalc = 1e300, recalcSql = 1e300;
+    for (int i = 0; i < 5; ++i) {
+        clearBalances();
+        recalc = std::min(recalc, bench::bestOf(1, [&] { rules.recalcZandaka(LedgerKind::Genkin, false); }));
+        clearBalances();
+        recalcSql = std::min(recalcSql, bench::bestOf(1, [&] {
+                                 Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+                                 rawRecalc();
+                                 tx.commit();
+                             }));
+    }
+    rules.recalcZandaka(LedgerKind::Genkin, false);
+    row(QStringLiteral("recalculate a year, every balance written (%1 rows)").arg(ledger.recordCount()), recalc, recalcSql);
+
+    // Posting 1,000 rows in one transaction through a cursor.
+    auto [post, postSql] = side(
+        5,
+        [&] {
+            Cursor c(db, QStringLiteral("NyuuryokuData"));
+            c.setFilterSql(QStringLiteral("0"));
+            c.open();
+            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            for (int i = 0; i < 1000; ++i) {
+                c.append();
+                c.setDate(QStringLiteral("Hizuke"), first.addDays(i % 30));
+                c.setInt(QStringLiteral("HimokuCode"), 110);
+                c.setInt(QStringLiteral("KouzaCode"), SyntheticBook::Nanaco);
+                c.setMoney(QStringLiteral("Sishutu"), Money::yen(500 + i));
+                c.setString(QStringLiteral("Bikou"), QStringLiteral("bench"));
+                c.post();
+            }
+            tx.commit();
+        },
+        [&] {
+            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            for (int i = 0; i < 1000; ++i)
+                db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, Sishutu, Bikou) VALUES (:d, 110, :k, :s, 'bench')").arg(kCash),
+                        {{"d", first.addDays(i % 30)}, {"k", SyntheticBook::Nanaco}, {"s", QVariant::fromValue(Money::yen(500 + i))}});
+            tx.commit();
+        });
+    row(QStringLiteral("post 1,000 rows in one transaction"), post, postSql);
+
+    // The annual summary of the year shown: the program's own grouped reads run raw, and one
+    // statement rewriting the year's stored rows, in one transaction as the program does.
+    const int year = dm.CurNendo;
+    shuukei.ShuukeihyouNendoText = [year] { return QString::number(year); };
+    auto sums = [&](const Query &q, int from, int to) {
+        return db.select(q.sql(), {{"StartCode", from}, {"EndCode", to}, {"ShuukeiKaisi", first}, {"ShuukeiShuuryou", last}});
+    };
+    auto [sum, sumSql] = side(
+        5, [&] { shuukei.NenkanShuukeiExec(year); },
+        [&] {
+            Transaction tx(db, TDtmShuukei::runTables());
+            db.select(shuukei.QuerySumKishuZandaka.sql(), {{"pKaikeiNendo", year}});
+            sums(shuukei.QueryNenkanShuukei, 100, 499);
+            sums(shuukei.QueryNenkanBank, 100, 499);
+            db.select(shuukei.QueryNenkanSiharai.sql(), {{"ShuukeiKaisi", first}, {"ShuukeiShuuryou", last}});
+            sums(shuukei.QueryNenkanKoujo, 200, 299);
+            db.exec(QStringLiteral("UPDATE \"NenkanShuukeihyou\".\"NenkanShuukeihyou\" SET NenkanJissekiGoukei = "
+                                   "IFNULL(K1Jisseki, 0) + IFNULL(K2Jisseki, 0) + IFNULL(K12Jisseki, 0) WHERE Nendo = :y"),
+                    {{"y", year}});
+            tx.commit();
+        });
+    row(QStringLiteral("annual summary, one year"), sum, sumSql);
+
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && QByteArray(argv[1]) == "--window")
+        return startOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: bench_all [BOOK [BOOK40]]\n  every benchmark on BOOK (default $MOBULY_BENCH_BOOK, else a new 20-year book)\n"
+                             "  bench_all --window FOLDER   one start to the main window: milliseconds and peak RSS in MB\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppStyle::apply(app);
+    QTemporaryDir dir;
+    if (argc > 1)
+        qputenv("MOBULY_BENCH_BOOK", argv[1]);
+    const QString book = bench::bookFolder(dir.path());
+    const QString book40 = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString cut = QDir(dir.path()).filePath(QStringLiteral("last-year"));
+    SyntheticBook::Options lastYear;
+    lastYear.firstYear = 2026;
+    lastYear.years = 1;
+    SyntheticBook::create(cut, lastYear);
+
+    std::printf("%-58s %14s %14s %7s\n", "operation", "Mobuly", "bound", "ratio");
+    for (const auto &[folder, years] : {std::pair{book, 20}, std::pair{book40, 40}}) {
+        if (folder.isEmpty())
+            continue;
+        const auto [a, b] = startBoth(folder, cut, 5);
+        row(QStringLiteral("start to main window, %1 years (bound: last year only)").arg(years), a.ms, b.ms);
+        row(QStringLiteral("peak RSS, %1 years (bound: last year only)").arg(years), double(a.rssMb), double(b.rssMb), "MB");
+    }
+
+    // The operations on a copy, so that the book stays as it was.
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
+    if (!copyFolder(book, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", book.toUtf8().constData());
+        return 1;
+    }
+    return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
+        interactive(mobu, shuukei, form);
+        form.SaveMobuDataSets();
+    });
+}
