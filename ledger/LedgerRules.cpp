@@ -243,6 +243,8 @@ void LedgerRules::updateFilter(LedgerKind k)
         p.insert(QStringLiteral("pNendoShuuryoubi"), part.to);
     }
     cursor(k).setFilterSql(sql, p);
+    if (part.filterChanged)
+        part.filterChanged();
 }
 
 std::optional<int> LedgerRules::shownNendo(LedgerKind k) const

@@ -5,6 +5,7 @@
 #include "data/DtmMobu.h"
 #include "engine/Money.h"
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +94,8 @@ public:
     // ledger on screen being read again. Year: nullopt when no fiscal year has the days shown.
     int shownKouza(LedgerKind k) const { return m_part[int(k)].kouza; }
     std::optional<int> shownNendo(LedgerKind k) const;
+    // Told whenever the ledger's filter takes new values (the page's year box follows its rows).
+    void setFilterChanged(LedgerKind k, std::function<void()> f) { m_part[int(k)].filterChanged = std::move(f); }
 
     // Opening balance of an account for a fiscal year (ZandakaList.KishuZandaka; 0 when absent).
     static Money openingBalance(TDtmMobu &dm, int kouzaCode, int nendo);
@@ -114,6 +117,7 @@ private:
         int kouza = 0;
         QDate from, to;
         bool byDays = false;
+        std::function<void()> filterChanged;
     };
 
     void installOn(const std::shared_ptr<LedgerRules> &self);

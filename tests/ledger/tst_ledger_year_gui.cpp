@@ -164,9 +164,10 @@ private Q_SLOTS:
             // on screen keeps its year, its account and its rows.
             QCOMPARE(mobu->CurNendo, Y - 2);
             QCOMPARE(mobu->CurKouzaCode, 1010);
-            QCOMPARE(page->ComboNendo->currentText(), QString::number(Y));
         }
+        // The page names the year and the account of the rows it lists.
         QCOMPARE(form->visibleInputPage(), bank ? MobuPage::Bank : MobuPage::Genkin);
+        QCOMPARE(page->ComboNendo->currentText(), QString::number(nendo));
         QCOMPARE(page->ComboKouza->currentData().toInt(), kouza);
         Cursor &c = *page->Grid->cursor();
         QCOMPARE(c.recordCount(), 3);
