@@ -7,4 +7,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOBULY_SANITIZE=ON >/dev/null
 cmake --build "$root/build-asan" -j"$(nproc)"
 cd "$root/build-asan"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 1800
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 900
