@@ -133,7 +133,7 @@ int runWriter(const QString &folder, quint32 seed)
     }
 }
 
-QStringList check(const QString &folder, const Committed &committed)
+QStringList check(const QString &folder, Committed &committed)
 {
     QStringList problems;
     Knows msgs;
@@ -185,6 +185,8 @@ QStringList check(const QString &folder, const Committed &committed)
             shuukei.NenkanShuukeiExec(Year);
             if (summaryFingerprint(db) != stored)
                 problems << QStringLiteral("summary %1 matches no committed run").arg(stored);
+            else
+                committed.summaries.insert(stored); // it was committed; the writer died before saying so
         }
     } catch (const EngineError &e) {
         problems << QStringLiteral("check failed: %1").arg(e.message());

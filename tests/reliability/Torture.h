@@ -33,8 +33,9 @@ struct Committed {
 int runWriter(const QString &folder, quint32 seed);
 
 // Reopens the folder as the program does and returns every broken invariant (empty: all hold).
-// Also runs the summary once more, as the next start would.
-QStringList check(const QString &folder, const Committed &committed);
+// Also runs the summary once more, as the next start would. A summary the killed writer committed
+// but could not report is added to `committed`, so that later checks still know it.
+QStringList check(const QString &folder, Committed &committed);
 
 // The fingerprint of the stored summary of the year ("" when it has no rows).
 QString summaryFingerprint(Database &db);

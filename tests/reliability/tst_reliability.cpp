@@ -5,6 +5,7 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
+#include "summary/DtmShuukei.h"
 #include "widgets/Dialogs.h"
 #include <QProcess>
 #include <QtTest>
@@ -328,6 +329,38 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         else
             QVERIFY2(problems.join(QStringLiteral("\n")).contains(noticed), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
+    // A writer killed after a summary's commit but before it said so leaves a summary no line names;
+    // once the next writer has added a transfer, that summary is older than the entries but still sound.
+    void tortureCheckerKeepsUnreportedSummary()
+    {
+        const QString book = folder->path() + QStringLiteral("/MobuTable");
+        Torture::seed(book);
+        {
+            RecordingMessages msgs;
+            TDtmMobu dm(msgs);
+            QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+            TDtmShuukei shuukei(dm);
+            shuukei.start();
+            shuukei.NenkanShuukeiExec(Torture::Year);
+            dm.closeAll();
+        }
+        Torture::Committed committed;
+        QVERIFY(Torture::check(book, committed).isEmpty());
+        {
+            Database db;
+            db.registerTables(Tables::all());
+            db.open(book);
+            db.attach(QStringLiteral("NyuuryokuDataBank"));
+            db.attach(QStringLiteral("NyuuryokuData"));
+            const Params row{{QStringLiteral("d"), QDate(Torture::Year, 6, 1)}, {QStringLiteral("h"), Torture::ToPurse},
+                             {QStringLiteral("m"), QVariant::fromValue(Money::yen(5))}};
+            db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Hikidasi, KouzaCode) VALUES (:d, :h, :m, 3010)"), row);
+            db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Shuunyuu, KouzaCode) VALUES (:d, :h, :m, 1010)"), row);
+        }
+        const QStringList problems = Torture::check(book, committed);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
     }
 };
 
