@@ -1,5 +1,6 @@
 #include "CursorModel.h"
 #include <algorithm>
+#include <utility>
 #include "Dialogs.h"
 #include "TextLimit.h"
 #include "engine/Dates.h"
@@ -32,6 +33,7 @@ void CursorModel::bind(Cursor *cursor)
     if (m_cursor)
         m_cursor->addObserver(this);
     m_rows = m_cursor && m_cursor->isOpen() ? m_cursor->recordCount() : 0;
+    m_stale = false;
     m_untouched = false;
     refreshLookups();
     endResetModel();
@@ -123,7 +125,21 @@ int CursorModel::cursorRow(int modelRow) const
     return modelRow;
 }
 
-int CursorModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int CursorModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (m_stale)
+        return m_cursor && m_cursor->isOpen() ? m_cursor->recordCount() : 0;
+    return m_rows;
+}
+
+void CursorModel::setDeferred(bool on)
+{
+    m_deferred = on;
+    if (!on && std::exchange(m_stale, false) && m_cursor)
+        cursorChanged(m_cursor, Change::Reset, -1);
+}
 
 int CursorModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
@@ -194,7 +210,7 @@ CellStyle CursorModel::cellStyle(int row, int c) const
 
 QVariant CursorModel::dataUnchecked(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_cursor || index.row() >= m_rows || index.column() >= m_columns.size())
+    if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size())
         return {};
     const int c = index.column();
     const int r = cursorRow(index.row());
@@ -297,7 +313,7 @@ QVariant CursorModel::headerData(int section, Qt::Orientation o, int role) const
             return int(Qt::AlignCenter);
         return {};
     }
-    if (role != Qt::DisplayRole || !m_cursor || section < 0 || section >= m_rows)
+    if (role != Qt::DisplayRole || !m_cursor || section < 0 || section >= rows())
         return {};
     if (cursorRow(section) != m_cursor->recNo())
         return QString();
@@ -513,6 +529,10 @@ void CursorModel::cursorChanged(Cursor *cursor, Change change, int row)
 {
     if (cursor != m_cursor)
         return;
+    if (m_deferred) {
+        m_stale = true;
+        return;
+    }
     const int count = cursor->isOpen() ? cursor->recordCount() : 0;
     switch (change) {
     case Change::Reset:

@@ -151,6 +151,12 @@ public:
     void refreshLookups(); // re-reads the lookup lists (also done on every reset)
     QString lookupText(int c, const QVariant &key) const;
 
+    // While the grid is hidden, changes of the cursor are not followed: the model answers from the
+    // cursor itself and resets once the grid is shown, so a cursor re-filtered behind a hidden page
+    // reads no rows until something asks for them.
+    void setDeferred(bool on);
+    bool isDeferred() const { return m_deferred; }
+
     // Database-grid operations; each shows a refusal's message and returns false.
     bool moveToRow(int row);  // posts (or drops an untouched appended row) and moves the cursor
     bool appendRow();         // posts the current row, then appends one at the end
@@ -188,6 +194,9 @@ private:
     QList<GridColumn> m_columns;
     QList<QHash<QString, QString>> m_lookups; // per column: key text -> shown text
     int m_rows = 0;
+    int rows() const { return rowCount(); }
+    bool m_deferred = false;
+    bool m_stale = false; // a change came while deferred: m_rows and the lookups are not current
     int m_pendingInsert = -1, m_pendingRemove = -1;
     bool m_readOnly = false;
     bool m_allowAppend = true;
