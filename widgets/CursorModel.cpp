@@ -5,6 +5,7 @@
 #include "TextLimit.h"
 #include "engine/Dates.h"
 #include <QFont>
+#include <optional>
 
 Money GridRow::money(const QString &field) const
 {
@@ -32,6 +33,7 @@ void CursorModel::bind(Cursor *cursor)
     m_cursor = cursor;
     if (m_cursor)
         m_cursor->addObserver(this);
+    resolveFieldTypes();
     m_rows = m_cursor && m_cursor->isOpen() ? m_cursor->recordCount() : 0;
     m_stale = false;
     m_untouched = false;
@@ -46,6 +48,7 @@ void CursorModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    resolveFieldTypes();
     refreshLookups();
     endResetModel();
     emit footersChanged();
@@ -59,8 +62,17 @@ int CursorModel::columnOf(const QString &field) const
     return -1;
 }
 
+void CursorModel::resolveFieldTypes()
+{
+    m_fieldTypes.clear();
+    for (const GridColumn &col : std::as_const(m_columns))
+        m_fieldTypes << (m_cursor && m_cursor->hasField(col.field) ? m_cursor->fieldType(col.field) : FieldType::VarChar);
+}
+
 FieldType CursorModel::fieldTypeOf(int c) const
 {
+    if (c >= 0 && c < m_fieldTypes.size())
+        return m_fieldTypes[c];
     if (!m_cursor || c < 0 || c >= m_columns.size() || !m_cursor->hasField(m_columns[c].field))
         return FieldType::VarChar;
     return m_cursor->fieldType(m_columns[c].field);
@@ -282,6 +294,41 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
         return dataUnchecked(index, role);
     } catch (...) {
         return {};
+    }
+}
+
+void CursorModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    std::optional<CellStyle> style;
+    for (QModelRoleData &d : roleDataSpan) {
+        const int role = d.role();
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) {
+            d.setData(data(index, role));
+            continue;
+        }
+        try {
+            if (!style) {
+                if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size()) {
+                    d.clearData();
+                    continue;
+                }
+                style = cellStyle(index.row(), index.column());
+            }
+        } catch (...) {
+            d.clearData(); // a painting view must never see an exception
+            continue;
+        }
+        if (role == Qt::BackgroundRole)
+            d.setData(style->background.isValid() ? QVariant(style->background) : QVariant());
+        else if (role == Qt::ForegroundRole)
+            d.setData(style->text.isValid() ? QVariant(style->text) : QVariant());
+        else if (style->bold) {
+            QFont f;
+            f.setBold(true);
+            d.setData(f);
+        } else {
+            d.clearData();
+        }
     }
 }
 
@@ -537,6 +584,7 @@ void CursorModel::cursorChanged(Cursor *cursor, Change change, int row)
     switch (change) {
     case Change::Reset:
         beginResetModel();
+        resolveFieldTypes(); // a rule may have added the calculated or lookup field of a column
         m_rows = count;
         refreshLookups();
         endResetModel();

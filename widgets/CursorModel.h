@@ -171,6 +171,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A painted cell asks for several roles at once: its style is worked out once for all of them.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
@@ -187,6 +189,8 @@ private:
     QVariant dataUnchecked(const QModelIndex &index, int role) const;
     QString footerTextUnchecked(int c) const;
     FieldType fieldTypeOf(int c) const;
+    void resolveFieldTypes();
+    QVector<FieldType> m_fieldTypes; // per column, resolved when columns or cursor change
     QString formatValue(int c, const QVariant &v) const;
     void markTouched() { m_untouched = false; }
 
