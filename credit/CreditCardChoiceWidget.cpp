@@ -3,6 +3,7 @@
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
 #include "master/NendoRules.h"
+#include "widgets/CaptionDBNavi.h"
 #include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -14,32 +15,35 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CreditCardChoiceWidget::CreditCardChoiceWidget(TDtmMobu &dm, const Names &names, QWidget *parent) : QWidget(parent), m_dm(dm)
+CreditCardChoiceWidget::CreditCardChoiceWidget(TDtmMobu &dm, const Names &names, QWidget *parent, bool shiteiChecked)
+    : QWidget(parent), m_dm(dm)
 {
-    nendo = new QComboBox(this);
-    nendo->setObjectName(names.nendo);
-    nendo->setMinimumContentsLength(6);
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    if (!names.nendo.isEmpty()) {
+        nendo = new QComboBox(this);
+        nendo->setObjectName(names.nendo);
+        nendo->setMinimumContentsLength(6);
+        lay->addWidget(new QLabel(QStringLiteral("年度："), this));
+        lay->addWidget(nendo);
+        lay->addSpacing(12);
+    }
     shitei = new QRadioButton(QStringLiteral("口座名を指定する"), this);
     shitei->setObjectName(names.shitei);
     notShitei = new QRadioButton(QStringLiteral("指定しない"), this);
     notShitei->setObjectName(names.notShitei);
-    shitei->setChecked(true);
+    (shiteiChecked ? shitei : notShitei)->setChecked(true);
     auto *group = new QButtonGroup(this);
     group->addButton(shitei);
     group->addButton(notShitei);
     card = new QComboBox(this);
     card->setObjectName(names.card);
     card->setMinimumContentsLength(12);
-
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(new QLabel(QStringLiteral("年度："), this));
-    lay->addWidget(nendo);
-    lay->addSpacing(12);
     lay->addWidget(shitei);
     lay->addWidget(notShitei);
     lay->addWidget(card);
-    setTabOrder(nendo, shitei);
+    if (nendo)
+        setTabOrder(nendo, shitei);
     setTabOrder(shitei, notShitei);
     setTabOrder(notShitei, card);
 
@@ -47,19 +51,20 @@ CreditCardChoiceWidget::CreditCardChoiceWidget(TDtmMobu &dm, const Names &names,
         if (f)
             Dialogs::guarded(f);
     };
-    connect(nendo, &QComboBox::activated, this, [this, run] { run(onNendo); });
     connect(shitei, &QRadioButton::clicked, this, [this, run] { run(onRadio); });
     connect(notShitei, &QRadioButton::clicked, this, [this, run] { run(onRadio); });
     connect(card, &QComboBox::activated, this, [this, run] { run(onCard); });
-
-    Nendo::addFiscalYearList(dm, this, [this](int year) { showNendoIn(nendo, m_dm.DatabaseMobu, year); });
-    fillNendoChooser(nendo, dm.DatabaseMobu);
+    if (nendo) {
+        connect(nendo, &QComboBox::activated, this, [this, run] { run(onNendo); });
+        Nendo::addFiscalYearList(dm, this, [this](int year) { showNendoIn(nendo, m_dm.DatabaseMobu, year); });
+        fillNendoChooser(nendo, dm.DatabaseMobu);
+    }
     fillCards(false);
 }
 
 std::optional<int> CreditCardChoiceWidget::chosenNendo() const
 {
-    if (nendo->currentIndex() < 0)
+    if (!nendo || nendo->currentIndex() < 0)
         return std::nullopt;
     return nendo->currentData().toInt();
 }
@@ -91,10 +96,10 @@ void CreditCardChoiceWidget::chooseNendo()
     shitei->isChecked() ? shitei->setFocus() : notShitei->setFocus();
 }
 
-void CreditCardChoiceWidget::takeCard()
+int CreditCardChoiceWidget::takeCard()
 {
     CursorGridView::commitAllEditors();
-    m_dm.CurKouzaCodeCredit = LedgerRules::kouzaCodeByName(m_dm, card->currentText());
+    return LedgerRules::kouzaCodeByName(m_dm, card->currentText());
 }
 
 bool CreditCardChoiceWidget::takeRadio()
@@ -120,4 +125,11 @@ void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget 
     lay->addWidget(masterGrid, 3);
     lay->addLayout(row(lower));
     lay->addWidget(detailGrid, 2);
+}
+
+TCaptionDBNavi *makeListNavi(QWidget *parent, const QString &name, Cursor *cursor)
+{
+    return TCaptionDBNavi::make(parent, name, cursor,
+                                {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
+                                 TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
 }

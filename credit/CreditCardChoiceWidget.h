@@ -1,23 +1,28 @@
 #pragma once
-// The choices above the purchase lists of both credit pages: "年度：", "口座名を指定する" or
-// "指定しない", and the card box. Both pages list the one chosen card, CurKouzaCodeCredit.
+// The card choice of the credit pages: "口座名を指定する" or "指定しない" and the card box, after
+// "年度：" and its box on the purchase and edit views (both list the one card CurKouzaCodeCredit),
+// alone on the card check list and with the page's own year on the list of booked withdrawals.
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class Cursor;
 class QComboBox;
 class QRadioButton;
+class TCaptionDBNavi;
 class TDtmMobu;
 
 class CreditCardChoiceWidget : public QWidget {
     Q_OBJECT
 public:
     struct Names {
-        QString nendo, shitei, notShitei, card; // object names of the page's controls
+        // Object names of the page's controls; without a name for the year there is no year box.
+        QString nendo, shitei, notShitei, card;
     };
-    CreditCardChoiceWidget(TDtmMobu &dm, const Names &names, QWidget *parent = nullptr);
+    // shiteiChecked: which radio is on at first.
+    CreditCardChoiceWidget(TDtmMobu &dm, const Names &names, QWidget *parent = nullptr, bool shiteiChecked = true);
 
-    QComboBox *nendo;
+    QComboBox *nendo = nullptr;
     QRadioButton *shitei, *notShitei;
     QComboBox *card;
 
@@ -31,8 +36,8 @@ public:
     void showCard(int kouzaCode);
     // The fiscal-year choice for the year shown; the focus moves on to the radio in use.
     void chooseNendo();
-    // The card shown becomes the chosen card of both pages.
-    void takeCard();
+    // The editors committed; the code of the card shown (found by its name), 0 when none.
+    int takeCard();
     // The card box follows the radios; returns whether a card is named.
     bool takeRadio();
 
@@ -44,3 +49,6 @@ private:
 // controls, their instalments. A nullptr in a row stands for the stretch that parts its controls.
 void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget *masterGrid, const QList<QWidget *> &lower,
                             QWidget *detailGrid);
+
+// A credit list's navigator on cursor: first to last, delete, post and cancel.
+TCaptionDBNavi *makeListNavi(QWidget *parent, const QString &name, Cursor *cursor);

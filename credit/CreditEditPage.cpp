@@ -36,20 +36,6 @@ QList<GridColumn> shousaiColumns()
     };
 }
 
-TCaptionDBNavi *makeNavi(QWidget *parent, const QString &name, Cursor *cursor, const QList<TCaptionDBNavi::Button> &buttons)
-{
-    auto *n = new TCaptionDBNavi(parent);
-    n->setObjectName(name);
-    n->setVisibleButtons(buttons);
-    n->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    n->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    n->bind(cursor);
-    return n;
-}
-
-const QList<TCaptionDBNavi::Button> kFullNavi{TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                                              TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel};
-
 CursorGrid *makeGrid(QWidget *parent, const QString &name, Cursor *cursor, const QList<GridColumn> &columns)
 {
     auto *g = new CursorGrid(parent);
@@ -81,7 +67,7 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
     cxButtonCreditPrint = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     cxButtonCreditPrint->setObjectName(QStringLiteral("cxButtonCreditPrint"));
 
-    Navi = makeNavi(this, QStringLiteral("CaptionDBNaviCreditDataKakunin"), dm.TableCreditMasterEdit, kFullNavi);
+    Navi = makeListNavi(this, QStringLiteral("CaptionDBNaviCreditDataKakunin"), dm.TableCreditMasterEdit);
     GridCredit = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninDBTableView"), dm.TableCreditMasterEdit,
                           {
                               GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("利用日")).date().widthPx(76),
@@ -99,7 +85,7 @@ CreditEditPage::CreditEditPage(TDtmMobu &dm, QWidget *parent)
                               GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum(),
                               GridColumn(QStringLiteral("TotalSiharaigaku"), QStringLiteral("総支払額")).money(),
                           });
-    NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviCreditDataKakuninShousai"), dm.TableCreditShousaiEdit,
+    NaviShousai = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviCreditDataKakuninShousai"), dm.TableCreditShousaiEdit,
                            {TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     GridShousai = makeGrid(this, QStringLiteral("cxGridCreditDataKakuninShousaiDBTableView"), dm.TableCreditShousaiEdit, shousaiColumns());
 
@@ -136,7 +122,7 @@ void CreditEditPage::ComboCreditKakuninNendoPropertiesCloseUp() { m_choice->choo
 
 void CreditEditPage::ComboBoxCreditDataKakuninPropertiesChange()
 {
-    m_choice->takeCard();
+    m_dm.CurKouzaCodeCredit = m_choice->takeCard();
     if (cardChosen)
         cardChosen(m_dm.CurKouzaCodeCredit);
     m_list.reopen();
@@ -174,7 +160,7 @@ LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
             QGuiApplication::restoreOverrideCursor();
     };
 
-    Navi = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakunin"), dm.TableLoanMasterEdit, kFullNavi);
+    Navi = makeListNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakunin"), dm.TableLoanMasterEdit);
     GridLoan = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninDBTableView"), dm.TableLoanMasterEdit,
                         {
                             GridColumn(QStringLiteral("RiyouNengappi"), QStringLiteral("借入日")).date().widthPx(76),
@@ -195,7 +181,7 @@ LoanEditPage::LoanEditPage(TDtmMobu &dm, QWidget *parent)
                             GridColumn(QStringLiteral("SiharaizumiGoukeiKingaku"), QStringLiteral("支払済合計")).money().sum().widthPx(84),
                             GridColumn(QStringLiteral("Zandaka"), QStringLiteral("残高")).money().sum().widthPx(84),
                         });
-    NaviShousai = makeNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakuninShousai"), dm.TableLoanShousaiEdit, kFullNavi);
+    NaviShousai = makeListNavi(this, QStringLiteral("CaptionDBNaviLoanDataKakuninShousai"), dm.TableLoanShousaiEdit);
     GridShousai = makeGrid(this, QStringLiteral("cxGridLoanDataKakuninShousaiDBTableView"), dm.TableLoanShousaiEdit, shousaiColumns());
 
     layOutRegistrationView(this, {Navi, nullptr, cxButtonLoanPrint}, GridLoan, {NaviShousai, nullptr, ButtonDelAllNonHikiotosiData}, GridShousai);

@@ -37,13 +37,7 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
 
     // Changes and deletions are carried to the payment schedule by CreditEditRules.
     CreditEditRules::install(dm);
-    Navi = new TCaptionDBNavi(this);
-    Navi->setObjectName(QStringLiteral("CaptionDBNaviCredit"));
-    Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last,
-                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    Navi->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    Navi->bind(dm.TableCreditMasterEdit);
+    Navi = makeListNavi(this, QStringLiteral("CaptionDBNaviCredit"), dm.TableCreditMasterEdit);
 
     GridCredit = new CursorGrid(this);
     GridCredit->setObjectName(QStringLiteral("cxGridCreditDBTableView"));
@@ -63,10 +57,8 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridCredit->bind(dm.TableCreditMasterEdit);
     GridCredit->setAllowAppend(false);
 
-    NaviShousai = new TCaptionDBNavi(this);
-    NaviShousai->setObjectName(QStringLiteral("CaptionDBNaviCreditShousai"));
-    NaviShousai->setVisibleButtons({TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    NaviShousai->bind(dm.TableCreditShousaiEdit);
+    NaviShousai = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviCreditShousai"), dm.TableCreditShousaiEdit,
+                                       {TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     GridShousai = new CursorGrid(this);
     GridShousai->setObjectName(QStringLiteral("cxGridCreditShousaiDBTableView"));
     GridShousai->setColumns({
@@ -156,7 +148,7 @@ void CreditPurchasePage::ComboCreditNendoPropertiesCloseUp() { m_choice->chooseN
 
 void CreditPurchasePage::ComboBoxCreditPropertiesChange()
 {
-    m_choice->takeCard();
+    m_dm.CurKouzaCodeCredit = m_choice->takeCard();
     m_list.reopen();
 }
 

@@ -1,9 +1,8 @@
 #include "credit/HikiotosiCheckPage.h"
 
-#include "credit/CardChoiceWidget.h"
+#include "credit/CreditCardChoiceWidget.h"
 #include "credit/HikiotosiCheckForm.h"
 #include "data/DtmMobu.h"
-#include "ledger/LedgerRules.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
@@ -41,14 +40,21 @@ HikiotosiCheckPage::HikiotosiCheckPage(TDtmMobu &dm, HikiotosiKind kind, QWidget
     for (QRadioButton *r : {RadioMihikiotosi, RadioSumi, RadioAll})
         top->addWidget(r);
     if (credit) {
-        const CardChoice card = addCardChoice(this, top, QStringLiteral("RadioKouzaCreditCheck"), QStringLiteral("RadioCreditNotCheck"),
-                                              QStringLiteral("ComboBoxCreditCheck"), true);
-        RadioKouzaCreditCheck = card.shitei;
-        RadioCreditNotCheck = card.nashi;
-        ComboBoxCreditCheck = card.box;
+        m_card = new CreditCardChoiceWidget(
+            dm, {QString(), QStringLiteral("RadioKouzaCreditCheck"), QStringLiteral("RadioCreditNotCheck"), QStringLiteral("ComboBoxCreditCheck")},
+            this);
+        RadioKouzaCreditCheck = m_card->shitei;
+        RadioCreditNotCheck = m_card->notShitei;
+        ComboBoxCreditCheck = m_card->card;
+        m_card->onRadio = [this] { RadioKouzaCreditCheckClick(); };
+        m_card->onCard = [this] { ComboBoxCreditCheckPropertiesChange(); };
+        top->addSpacing(16);
+        top->addWidget(m_card);
     }
     Cursor *c = &m_rules.cursor(kind);
-    Navi = addListNavi(this, top, credit ? QStringLiteral("CaptionDBNaviCreditCheck") : QStringLiteral("CaptionDBNaviLoanCheck"), c);
+    Navi = makeListNavi(this, credit ? QStringLiteral("CaptionDBNaviCreditCheck") : QStringLiteral("CaptionDBNaviLoanCheck"), c);
+    top->addSpacing(16);
+    top->addWidget(Navi);
     top->addStretch();
 
     // The loan list names each withdrawal by its loan's title.
@@ -104,21 +110,14 @@ HikiotosiCheckPage::HikiotosiCheckPage(TDtmMobu &dm, HikiotosiKind kind, QWidget
     });
     for (QRadioButton *r : {RadioMihikiotosi, RadioSumi, RadioAll})
         connect(r, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioCheckSumika(); }); });
-    if (credit) {
-        for (QRadioButton *r : {RadioKouzaCreditCheck, RadioCreditNotCheck})
-            connect(r, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditCheckClick(); }); });
-        connect(ComboBoxCreditCheck, &QComboBox::activated, this,
-                [this] { Dialogs::guarded([this] { ComboBoxCreditCheckPropertiesChange(); }); });
+    if (credit)
         fillCards();
-    }
 }
 
 void HikiotosiCheckPage::fillCards()
 {
-    fillChooser(ComboBoxCreditCheck, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
-    const QSignalBlocker block(ComboBoxCreditCheck);
-    ComboBoxCreditCheck->setCurrentIndex(ComboBoxCreditCheck->count() > 0 ? 0 : -1);
-    m_rules.list(m_kind).kouzaCode = ComboBoxCreditCheck->currentIndex() < 0 ? 0 : ComboBoxCreditCheck->currentData().toInt();
+    m_card->fillCards(false);
+    m_rules.list(m_kind).kouzaCode = m_card->chosenCard();
 }
 
 void HikiotosiCheckPage::enterPage()
@@ -144,13 +143,13 @@ void HikiotosiCheckPage::RadioCheckSumika()
 
 void HikiotosiCheckPage::RadioKouzaCreditCheckClick()
 {
-    ComboBoxCreditCheck->setEnabled(RadioKouzaCreditCheck->isChecked());
+    m_card->takeRadio();
     RadioCheckSumika();
 }
 
 void HikiotosiCheckPage::ComboBoxCreditCheckPropertiesChange()
 {
-    m_rules.list(m_kind).kouzaCode = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCreditCheck->currentText());
+    m_rules.list(m_kind).kouzaCode = m_card->takeCard();
     RadioCheckSumika();
 }
 

@@ -4,6 +4,7 @@
 #include "credit/HikiotosiCheck.h"
 #include <QWidget>
 
+class CreditCardChoiceWidget;
 class CursorGrid;
 class QComboBox;
 class QRadioButton;
@@ -43,5 +44,6 @@ private:
     TDtmMobu &m_dm;
     HikiotosiKind m_kind;
     HikiotosiCheckRules &m_rules;
+    CreditCardChoiceWidget *m_card = nullptr; // cards only
     bool m_asking = false;
 };

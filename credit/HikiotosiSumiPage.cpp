@@ -1,8 +1,7 @@
 #include "credit/HikiotosiSumiPage.h"
 
-#include "credit/CardChoiceWidget.h"
+#include "credit/CreditCardChoiceWidget.h"
 #include "data/DtmMobu.h"
-#include "ledger/LedgerRules.h"
 #include "master/NendoRules.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CodeLookups.h"
@@ -28,14 +27,21 @@ HikiotosiSumiPage::HikiotosiSumiPage(TDtmMobu &dm, HikiotosiKind kind, QWidget *
     top->addWidget(new QLabel(QStringLiteral("年度："), this));
     top->addWidget(ComboNendo);
     if (credit) {
-        const CardChoice card = addCardChoice(this, top, QStringLiteral("RadioKouzaCreditEdit"), QStringLiteral("RadioCreditEditNot"),
-                                              QStringLiteral("ComboBoxCreditEdit"), dm.CreditEditKouzaShitei);
-        RadioKouzaCreditEdit = card.shitei;
-        RadioCreditEditNot = card.nashi;
-        ComboBoxCreditEdit = card.box;
+        m_card = new CreditCardChoiceWidget(
+            dm, {QString(), QStringLiteral("RadioKouzaCreditEdit"), QStringLiteral("RadioCreditEditNot"), QStringLiteral("ComboBoxCreditEdit")},
+            this, dm.CreditEditKouzaShitei);
+        RadioKouzaCreditEdit = m_card->shitei;
+        RadioCreditEditNot = m_card->notShitei;
+        ComboBoxCreditEdit = m_card->card;
+        m_card->onRadio = [this] { RadioKouzaCreditEditClick(); };
+        m_card->onCard = [this] { ComboBoxCreditEditPropertiesChange(); };
+        top->addSpacing(16);
+        top->addWidget(m_card);
     }
     Cursor *c = credit ? dm.TableDataCreditEdit : dm.TableDataLoan;
-    Navi = addListNavi(this, top, credit ? QStringLiteral("CaptionDBNaviCreditSumi") : QStringLiteral("CaptionDBNaviLoanSumi"), c);
+    Navi = makeListNavi(this, credit ? QStringLiteral("CaptionDBNaviCreditSumi") : QStringLiteral("CaptionDBNaviLoanSumi"), c);
+    top->addSpacing(16);
+    top->addWidget(Navi);
     top->addStretch();
 
     Grid = new CursorGrid(this);
@@ -60,23 +66,16 @@ HikiotosiSumiPage::HikiotosiSumiPage(TDtmMobu &dm, HikiotosiKind kind, QWidget *
     lay->addWidget(Grid, 1);
 
     connect(ComboNendo, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { ComboNendoPropertiesCloseUp(); }); });
-    if (credit) {
-        for (QRadioButton *r : {RadioKouzaCreditEdit, RadioCreditEditNot})
-            connect(r, &QRadioButton::clicked, this, [this] { Dialogs::guarded([this] { RadioKouzaCreditEditClick(); }); });
-        connect(ComboBoxCreditEdit, &QComboBox::activated, this,
-                [this] { Dialogs::guarded([this] { ComboBoxCreditEditPropertiesChange(); }); });
+    if (credit)
         fillCards();
-    }
     Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendoIn(ComboNendo, m_dm.DatabaseMobu, nendo); });
     fillNendoChooser(ComboNendo, dm.DatabaseMobu);
 }
 
 void HikiotosiSumiPage::fillCards()
 {
-    fillChooser(ComboBoxCreditEdit, kouzaLookupItems(m_dm.DatabaseMobu, 4000, 4999));
-    const QSignalBlocker block(ComboBoxCreditEdit);
-    ComboBoxCreditEdit->setCurrentIndex(ComboBoxCreditEdit->count() > 0 ? 0 : -1);
-    m_dm.CurKouzaCodeCreditEdit = ComboBoxCreditEdit->currentIndex() < 0 ? 0 : ComboBoxCreditEdit->currentData().toInt();
+    m_card->fillCards(false);
+    m_dm.CurKouzaCodeCreditEdit = m_card->chosenCard();
 }
 
 std::optional<int> HikiotosiSumiPage::chosenNendo() const
@@ -100,7 +99,9 @@ void HikiotosiSumiPage::enterPage()
 {
     CursorGridView::commitAllEditors();
     fillNendoChooser(ComboNendo, m_dm.DatabaseMobu);
-    showNendoIn(ComboNendo, m_dm.DatabaseMobu, m_dm.CurNendo);
+    // The year of the rows listed: the restart after the settings page and the schedule page move
+    // CurNendo and the bounds apart, and the loan page is entered without a fiscal-year choice.
+    showNendoIn(ComboNendo, m_dm.DatabaseMobu, Nendo::yearOfDays(m_dm, m_dm.CurNendoKaisibi, m_dm.CurNendoShuuryoubi).value_or(0));
     if (m_kind == HikiotosiKind::Credit) {
         fillCards();
         m_dm.CreditEditKouzaShitei = RadioKouzaCreditEdit->isChecked();
@@ -119,15 +120,12 @@ void HikiotosiSumiPage::ComboNendoPropertiesCloseUp()
 
 void HikiotosiSumiPage::RadioKouzaCreditEditClick()
 {
-    CursorGridView::commitAllEditors();
-    m_dm.CreditEditKouzaShitei = RadioKouzaCreditEdit->isChecked();
-    ComboBoxCreditEdit->setEnabled(m_dm.CreditEditKouzaShitei);
+    m_dm.CreditEditKouzaShitei = m_card->takeRadio();
     reopen();
 }
 
 void HikiotosiSumiPage::ComboBoxCreditEditPropertiesChange()
 {
-    CursorGridView::commitAllEditors();
-    m_dm.CurKouzaCodeCreditEdit = LedgerRules::kouzaCodeByName(m_dm, ComboBoxCreditEdit->currentText());
+    m_dm.CurKouzaCodeCreditEdit = m_card->takeCard();
     reopen();
 }

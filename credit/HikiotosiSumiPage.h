@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class CreditCardChoiceWidget;
 class CursorGrid;
 class QComboBox;
 class QRadioButton;
@@ -39,4 +40,5 @@ private:
 
     TDtmMobu &m_dm;
     HikiotosiKind m_kind;
+    CreditCardChoiceWidget *m_card = nullptr; // cards only
 };

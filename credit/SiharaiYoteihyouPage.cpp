@@ -61,16 +61,10 @@ SiharaiYoteihyouPage::SiharaiYoteihyouPage(TDtmMobu &dm, QWidget *parent)
     named(BitBtnSiharaiYoteihyouInsatu, "BitBtnSiharaiYoteihyouInsatu");
 
     Cursor *c = dm.TableSiharaiYoteihyou0;
-    NaviMove = new TCaptionDBNavi(this);
-    named(NaviMove, "CaptionDBNaviSiharaiMove");
-    NaviMove->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
-    NaviMove->setRowCaptions();
-    NaviMove->bind(c);
-    NaviEdit = new TCaptionDBNavi(this);
-    named(NaviEdit, "CaptionDBNaviSiharaiEdit");
-    NaviEdit->setVisibleButtons({TCaptionDBNavi::Insert, TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    NaviEdit->setRowCaptions();
-    NaviEdit->bind(c);
+    NaviMove = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviSiharaiMove"), c,
+                                    {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
+    NaviEdit = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviSiharaiEdit"), c,
+                                    {TCaptionDBNavi::Insert, TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
 
     GridSiharaiYoteihyou = new CursorGrid(this);
     named(GridSiharaiYoteihyou, "cxGridSiharaiyoteihyouDBTableView1");

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -39,6 +40,12 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     ComboNendo = new QComboBox(this);
     ComboNendo->setObjectName(genkin ? QStringLiteral("ComboGenkinNendo") : QStringLiteral("ComboBankNendo"));
     ComboNendo->setMinimumContentsLength(6);
+    // The year box names the year of the rows listed, also when the schedule page moved the period
+    // and a later re-filter took it.
+    m_rules.setFilterChanged(kind, [page = QPointer<LedgerPage>(this)] {
+        if (page)
+            page->showNendo(page->m_rules.shownNendo(page->m_kind).value_or(0));
+    });
     RadioKouzaShitei = new QRadioButton(QStringLiteral("口座名を指定する"), this);
     RadioKouzaShiteiShinai = new QRadioButton(QStringLiteral("指定しない"), this);
     RadioKouzaShitei->setChecked(true);

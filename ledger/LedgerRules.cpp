@@ -3,6 +3,7 @@
 #include "RuleRegistry.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
+#include "master/NendoRules.h"
 #include "master/RuleRefusal.h"
 
 namespace {
@@ -229,14 +230,29 @@ QString LedgerRules::filterSql(LedgerKind k) const
 void LedgerRules::updateFilter(LedgerKind k)
 {
     const QString sql = filterSql(k);
+    Part &part = m_part[int(k)];
+    part.kouza = m_dm.CurKouzaCode;
+    part.byDays = sql.contains(QLatin1String(":pNendoKaisibi"));
+    part.from = part.byDays ? m_dm.CurNendoKaisibi : QDate();
+    part.to = part.byDays ? m_dm.CurNendoShuuryoubi : QDate();
     Params p;
     if (sql.contains(QLatin1String(":pKouzaCode")))
-        p.insert(QStringLiteral("pKouzaCode"), m_dm.CurKouzaCode);
-    if (sql.contains(QLatin1String(":pNendoKaisibi"))) {
-        p.insert(QStringLiteral("pNendoKaisibi"), m_dm.CurNendoKaisibi);
-        p.insert(QStringLiteral("pNendoShuuryoubi"), m_dm.CurNendoShuuryoubi);
+        p.insert(QStringLiteral("pKouzaCode"), part.kouza);
+    if (part.byDays) {
+        p.insert(QStringLiteral("pNendoKaisibi"), part.from);
+        p.insert(QStringLiteral("pNendoShuuryoubi"), part.to);
     }
     cursor(k).setFilterSql(sql, p);
+    if (part.filterChanged)
+        part.filterChanged();
+}
+
+std::optional<int> LedgerRules::shownNendo(LedgerKind k) const
+{
+    const Part &part = m_part[int(k)];
+    if (!part.byDays)
+        return m_dm.CurNendo;
+    return Nendo::yearOfDays(m_dm, part.from, part.to);
 }
 
 void LedgerRules::refilter(LedgerKind k)
@@ -306,7 +322,7 @@ bool LedgerRules::prepareForPost(LedgerKind k, Cursor &c)
     const bool fresh = part.beforePostOn && isNew && c.state() == Cursor::State::Insert;
     if (fresh) {
         if (c.isNull(kKouzaCode))
-            c.setInt(kKouzaCode, m_dm.CurKouzaCode);
+            c.setInt(kKouzaCode, part.kouza); // the account on screen, which CurKouzaCode may have left
         refuseWithoutAccount(c, c.tableName());
     }
     if (part.beforePostOn)
@@ -409,7 +425,8 @@ void LedgerRules::amountChanged(LedgerKind k)
 
 bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
 {
-    const int kouza = m_dm.CurKouzaCode;
+    // The rows walked are those read for the ledger's account and year; so is the opening balance.
+    const int kouza = m_part[int(k)].kouza;
     if (fromButton) {
         if (k == LedgerKind::Genkin && !KouzaRange::isGenkinLedger(kouza)) {
             m_dm.messages().information(LedgerTexts::GenkinOnly);
@@ -427,12 +444,16 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
     Cursor &c = cursor(k);
     if (!c.isOpen())
         return false;
+    // Days that are no fiscal year's (changed or deleted in the settings since) have no opening balance.
+    const std::optional<int> nendo = shownNendo(k);
+    if (!nendo)
+        return false;
     FlagGuard walking(m_part[int(k)].inRecalc, true);
     const Cursor::Bookmark mark = c.bookmark(); // none for a row still being entered
     ControlsOff off(c);
     // Moving to the first row posts a row being entered, with its before-post rule.
     c.checkBrowseMode();
-    storeBalances(k, c, openingBalance(m_dm, kouza, m_dm.CurNendo));
+    storeBalances(k, c, openingBalance(m_dm, kouza, *nendo));
     // Back to the remembered row; a row that was still being entered has none: the last row.
     if (!mark || !c.gotoBookmark(mark))
         c.last();
@@ -484,13 +505,14 @@ bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &date)
     return true;
 }
 
-QString LedgerRules::outsideYearQuestion(TDtmMobu &dm, const QDate &date)
+QString LedgerRules::outsideYearQuestion(LedgerKind k, const QDate &date) const
 {
+    const Part &part = m_part[int(k)];
     const QString d = date.toString(QStringLiteral("yyyy/MM/dd"));
-    const QString shown = QStringLiteral("%1年度（%2～%3）")
-                              .arg(dm.CurNendo)
-                              .arg(dm.CurNendoKaisibi.toString(QStringLiteral("yyyy/MM/dd")), dm.CurNendoShuuryoubi.toString(QStringLiteral("yyyy/MM/dd")));
-    const std::optional<FiscalYear> year = fiscalYearOf(dm.DatabaseMobu, date);
+    const std::optional<int> nendo = shownNendo(k);
+    const QString shown = (nendo ? QStringLiteral("%1年度").arg(*nendo) : QString())
+        + QStringLiteral("（%1～%2）").arg(part.from.toString(QStringLiteral("yyyy/MM/dd")), part.to.toString(QStringLiteral("yyyy/MM/dd")));
+    const std::optional<FiscalYear> year = fiscalYearOf(m_dm.DatabaseMobu, date);
     const QString where = year ? QStringLiteral("%1年度を選ぶと表示されます。").arg(year->nendo)
                                : QStringLiteral("この日付の会計年度はまだないので、初期設定／会計年度設定で年度を追加するまで表示されません。");
     return QStringLiteral("日付 %1 は表示中の %2の外です。\r\n保存すると、この行は画面から消えます。%3\r\n保存しますか？").arg(d, shown, where);
@@ -501,15 +523,15 @@ void LedgerRules::askBeforeLeavingYear(LedgerKind k, Cursor &c)
     // Only the pages filter by fiscal year; a counter-entry follows the row the user was asked about.
     if (!m_mainWindow || m_writingCounterEntry || &c != &cursor(k))
         return;
-    const QDate d = c.asDate(kHizuke);
-    if (!d.isValid() || !m_dm.CurNendoKaisibi.isValid() || !m_dm.CurNendoShuuryoubi.isValid())
-        return;
-    if (d >= m_dm.CurNendoKaisibi && d <= m_dm.CurNendoShuuryoubi)
-        return;
     const Part &part = m_part[int(k)];
+    const QDate d = c.asDate(kHizuke);
+    if (!part.byDays || !d.isValid() || !part.from.isValid() || !part.to.isValid())
+        return;
+    if (d >= part.from && d <= part.to)
+        return;
     if (c.state() == Cursor::State::Edit && c.value(kHizuke) == part.editHizuke)
         return; // the date was outside before this edit; the row is not leaving now
-    const QString question = outsideYearQuestion(m_dm, d);
+    const QString question = outsideYearQuestion(k, d);
     if (!m_dm.messages().confirm(question))
         throw RuleRefusal(question); // the row stays in edit for its date to be corrected
 }

@@ -5,6 +5,7 @@
 #include "data/DtmMobu.h"
 #include "engine/Money.h"
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,7 +86,16 @@ public:
 
     // The question asked before a row dated outside the fiscal year on screen is saved (it leaves
     // the view); says where the row goes.
-    static QString outsideYearQuestion(TDtmMobu &dm, const QDate &date);
+    QString outsideYearQuestion(LedgerKind k, const QDate &date) const;
+
+    // The account and the fiscal year the ledger's rows were read for. They follow the values of the
+    // moment the cursor was last filtered, not the process-wide ones: the schedule page moves the
+    // period bounds and leaving the settings page resets CurKouzaCode and CurNendo without the
+    // ledger on screen being read again. Year: nullopt when no fiscal year has the days shown.
+    int shownKouza(LedgerKind k) const { return m_part[int(k)].kouza; }
+    std::optional<int> shownNendo(LedgerKind k) const;
+    // Told whenever the ledger's filter takes new values (the page's year box follows its rows).
+    void setFilterChanged(LedgerKind k, std::function<void()> f) { m_part[int(k)].filterChanged = std::move(f); }
 
     // Opening balance of an account for a fiscal year (ZandakaList.KishuZandaka; 0 when absent).
     static Money openingBalance(TDtmMobu &dm, int kouzaCode, int nendo);
@@ -103,6 +113,11 @@ private:
         bool inRecalc = false;
         bool recalcAfterPost = false; // the post being made changes balances no amount change refreshed
         QVariant editHizuke, editKouza; // of the row when its edit began
+        // What the filter was last set with; no days while it filters by account only.
+        int kouza = 0;
+        QDate from, to;
+        bool byDays = false;
+        std::function<void()> filterChanged;
     };
 
     void installOn(const std::shared_ptr<LedgerRules> &self);

@@ -2,6 +2,7 @@
 #include "FiscalYear.h"
 #include "data/DtmMobu.h"
 #include "engine/Cursor.h"
+#include "engine/Dates.h"
 #include <QObject>
 #include <QPointer>
 
@@ -143,5 +144,17 @@ void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nend
         QObject::connect(owner, &QObject::destroyed, [owner] {
             lists().removeIf([owner](const ListEntry &e) { return e.owned && (e.owner.isNull() || e.owner == owner); });
         });
+}
+
+std::optional<int> yearOfDays(TDtmMobu &dm, const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid())
+        return std::nullopt;
+    const QueryResult r = dm.DatabaseMobu.select(
+        QStringLiteral("SELECT KaikeiNendo FROM NendoList WHERE NendoKaisibi = :a AND NendoShuuryoubi = :b ORDER BY KaikeiNendo LIMIT 1"),
+        {{QStringLiteral("a"), Dates::toSql(from)}, {QStringLiteral("b"), Dates::toSql(to)}});
+    if (r.isEmpty())
+        return std::nullopt;
+    return int(r.toInt(0, kKaikeiNendo));
 }
 } // namespace Nendo

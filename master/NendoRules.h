@@ -53,4 +53,8 @@ Result chooseFiscalYear(TDtmMobu &dm, const Request &request);
 
 // A page's fiscal-year list: shown CurNendo after every choice. Removed when owner is destroyed.
 void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show);
+
+// The fiscal year whose first and last day are these (the year of rows filtered by them, which
+// CurNendo need not be); nullopt when no fiscal year has them.
+std::optional<int> yearOfDays(TDtmMobu &dm, const QDate &from, const QDate &to);
 }

@@ -121,23 +121,62 @@ QStringList fieldsOf(const QVector<Col> &cols)
     return out;
 }
 
-// The ledger lists: columns, a month group starting a new page on request, monthly and running sums.
-Template ledgerList(const Variables &v, const QString &title, const QVector<Col> &cols, int firstSumCol, const QStringList &sumFields)
+// A template's name, its variables and the file name its PDF export offers (none: the export keeps its name).
+Template named(const QString &name, const Variables &v, const QString &pdf = {})
 {
     Template t;
+    t.report.name = name;
     t.report.variables = v;
-    Section s = section(QPageLayout::Landscape);
-    s.title = titleBand(kLandscapeWidth, title);
+    t.pdfFileName = pdf;
+    return t;
+}
+
+// One section of columns: the title, the headings on every page, a line a row and the page number.
+// The caller adds what its list has beyond them.
+Template columnList(const QString &name, const Variables &v, const QString &pdf, QPageLayout::Orientation o, const QString &title,
+                    const QVector<Col> &cols, bool boldTitle = false)
+{
+    Template t = named(name, v, pdf);
+    const double width = o == QPageLayout::Landscape ? kLandscapeWidth : kPortraitWidth;
+    Section s = section(o);
+    s.title = titleBand(width, title, boldTitle);
     s.pageHeader = lineBand(headings(cols), kLine + 1, true);
-    s.pageFooter = footerBand(kLandscapeWidth, QStringLiteral("Page:[Page#]"));
-    s.groupField = QStringLiteral("CalcNenGetu");
-    s.groupNewPage = isTrue(v, "vIsKaipage");
-    s.groupHeader = lineBand({cell(0, 60, QStringLiteral("[CalcNenGetu]")).boldFont()}, kLine + 1);
-    s.groupFooter = sumsFooter(cols, firstSumCol, sumFields, QStringLiteral("月合計："), QStringLiteral("累計："));
-    s.sumFields = sumFields;
+    s.pageFooter = footerBand(width);
     s.master = lineBand(values(cols));
     t.report.sections << s;
-    t.fields = fieldsOf(cols) << QStringLiteral("CalcNenGetu");
+    t.fields = fieldsOf(cols);
+    return t;
+}
+
+// Rows grouped by field under a bold heading, each group on a new page while vIsKaipage is on, with
+// the group's sums and the sums from the first row below it.
+struct SumGroup {
+    QString field, heading;
+    double headingW;
+    int firstSumCol;
+    QStringList sums;
+    QString groupLabel, totalLabel;
+};
+void groupWithSums(Template &t, const Variables &v, const QVector<Col> &cols, const SumGroup &g)
+{
+    Section &s = t.report.sections[0];
+    s.groupField = g.field;
+    s.groupNewPage = isTrue(v, "vIsKaipage");
+    s.groupHeader = lineBand({cell(0, g.headingW, g.heading).boldFont()}, kLine + 1);
+    s.groupFooter = sumsFooter(cols, g.firstSumCol, g.sums, g.groupLabel, g.totalLabel);
+    s.sumFields = g.sums;
+    t.fields << g.field;
+}
+
+// The ledger lists: columns, a month group starting a new page on request, monthly and running sums.
+Template ledgerList(const QString &name, const Variables &v, const QString &pdf, const QString &title, const QVector<Col> &cols,
+                    int firstSumCol, const QStringList &sumFields)
+{
+    Template t = columnList(name, v, pdf, QPageLayout::Landscape, title, cols);
+    t.report.sections[0].pageFooter = footerBand(kLandscapeWidth, QStringLiteral("Page:[Page#]"));
+    groupWithSums(t, v, cols,
+                  {QStringLiteral("CalcNenGetu"), QStringLiteral("[CalcNenGetu]"), 60, firstSumCol, sumFields, QStringLiteral("月合計："),
+                   QStringLiteral("累計：")});
     return t;
 }
 
@@ -162,10 +201,9 @@ Band creditMaster(const QVector<Col> &cols)
     return b;
 }
 
-Template creditList(const Variables &v, const QVector<Col> &cols)
+Template creditList(const QString &name, const Variables &v, const QString &pdf, const QVector<Col> &cols)
 {
-    Template t;
-    t.report.variables = v;
+    Template t = named(name, v, pdf);
     t.fields = fieldsOf(cols);
     t.detailFields = fieldsOf(instalmentCols());
     Section s = section(QPageLayout::Landscape);
@@ -207,6 +245,35 @@ Cell head2(double x, double w, const QString &top, const QString &bottom, QVecto
     return cells.last();
 }
 
+// A sheet of the summary lists: the headings (of headLines lines) and a row begun with the category
+// column; the caller adds the money columns to both before sheetSection() takes them.
+struct Sheet {
+    Band head, row;
+};
+Sheet sheet(int headLines, double nameW, const Cell &name)
+{
+    Sheet sh;
+    sh.head.height = headLines * kLine + 1;
+    sh.head.lineBelow = true;
+    sh.row.height = kLine - 0.5;
+    sh.head.cells << cell(0, nameW, QStringLiteral("費目")).center();
+    sh.row.cells << name;
+    return sh;
+}
+// Rows shaded as their BackColor says, and left out as printRow says.
+Section sheetSection(QPageLayout::Orientation o, const QString &title, const Sheet &sh, const std::function<bool(const Context &)> &printRow)
+{
+    const double width = o == QPageLayout::Landscape ? kLandscapeWidth : kPortraitWidth;
+    Section s = section(o);
+    s.title = titleBand(width, title);
+    s.pageHeader = sh.head;
+    s.pageFooter = footerBand(width);
+    s.master = sh.row;
+    s.master.shaded = backColorRule();
+    s.printRow = printRow;
+    return s;
+}
+
 } // namespace
 
 QStringList zeroRowFields(const QString &name)
@@ -231,10 +298,8 @@ Template frxReportDataGenkin(const Variables &v)
     const QVector<Col> cols{C("日　付", "Hizuke", 24),         L("口座名", "LookKouzamei", 32), L("費　目", "LookHimoku", 30),
                             L("お店など", "Tenmei", 34),        L("内　訳", "Utiwake", 34),      R("収　入", "Shuunyuu", 26),
                             R("支　出", "Sishutu", 26),         R("残　高", "Zandaka", 28),      L("備　考", "Bikou", 43)};
-    Template t = ledgerList(v, QStringLiteral("現金・電子マネー入力データ一覧表"), cols, 5, {QStringLiteral("Shuunyuu"), QStringLiteral("Sishutu")});
-    t.report.name = QStringLiteral("frxReportDataGenkin");
-    t.pdfFileName = QStringLiteral("現金電子マネー一覧表.pdf");
-    return t;
+    return ledgerList(QStringLiteral("frxReportDataGenkin"), v, QStringLiteral("現金電子マネー一覧表.pdf"), QStringLiteral("現金・電子マネー入力データ一覧表"),
+                      cols, 5, {QStringLiteral("Shuunyuu"), QStringLiteral("Sishutu")});
 }
 
 Template frxReportDataBank(const Variables &v)
@@ -242,10 +307,8 @@ Template frxReportDataBank(const Variables &v)
     const QVector<Col> cols{C("日　付", "Hizuke", 24),   L("口座名", "LookKouzamei", 40), L("費　目", "LookHimoku", 34),
                             L("内　訳", "Utiwake", 40),  R("引　出", "Hikidasi", 28),     R("預　入", "Azukeire", 28),
                             R("残　高", "Zandaka", 30),  L("備　考", "Bikou", 53)};
-    Template t = ledgerList(v, QStringLiteral("銀行口座入力データ一覧表"), cols, 4, {QStringLiteral("Hikidasi"), QStringLiteral("Azukeire")});
-    t.report.name = QStringLiteral("frxReportDataBank");
-    t.pdfFileName = QStringLiteral("銀行口座入力データ一覧表.pdf");
-    return t;
+    return ledgerList(QStringLiteral("frxReportDataBank"), v, QStringLiteral("銀行口座入力データ一覧表.pdf"), QStringLiteral("銀行口座入力データ一覧表"), cols,
+                      4, {QStringLiteral("Hikidasi"), QStringLiteral("Azukeire")});
 }
 
 Template frxReportCreditData(const Variables &v)
@@ -254,9 +317,7 @@ Template frxReportCreditData(const Variables &v)
                             R("利用金額", "CreditKingaku", 28, Format::Money), R("分割回数", "BunkatuKaisuu", 20),
                             C("引落先ｺｰﾄﾞ", "HikiotosisakiKouzaCode", 22), L("引落し先口座名", "LookKouzamei", 40),
                             R("残　高", "Zandaka", 30, Format::Money), R("総支払額", "TotalSiharaigaku", 30, Format::Money)};
-    Template t = creditList(v, cols);
-    t.report.name = QStringLiteral("frxReportCreditData");
-    t.pdfFileName = QStringLiteral("クレジット入力データ一覧表.pdf");
+    Template t = creditList(QStringLiteral("frxReportCreditData"), v, QStringLiteral("クレジット入力データ一覧表.pdf"), cols);
     Section &s = t.report.sections[0];
     s.margins = QMarginsF(15, 10, 15, 10);
     s.title = titleBand(kLandscapeWidth - 10, QStringLiteral("クレジットデータ一覧"));
@@ -275,9 +336,7 @@ Template frxReportLoanData(const Variables &v)
                             R("総支払額", "TotalSiharaigaku", 22), R("期間", "HensaiKikan", 10), C("単", "HensaiKikanTan-i", 8),
                             R("利率", "Nenriritu", 12), C("支払日", "Siharaibi", 14), L("引落し先口座名", "LookKouzamei", 31),
                             R("支払済合計", "SiharaizumiGoukeiKingaku", 26, Format::Money), R("残　高", "Zandaka", 30, Format::Money)};
-    Template t = creditList(v, cols);
-    t.report.name = QStringLiteral("frxReportLoanData");
-    t.pdfFileName = QStringLiteral("ローン入力データ一覧表.pdf");
+    Template t = creditList(QStringLiteral("frxReportLoanData"), v, QStringLiteral("ローン入力データ一覧表.pdf"), cols);
     Section &s = t.report.sections[0];
     s.title = titleBand(kLandscapeWidth, QStringLiteral("ローンデータ一覧"));
     s.masterNewPage = true;
@@ -290,22 +349,11 @@ Template frxReportYoteihyou(const Variables &v)
                             L("費目名", "Himokumei", 28),       R("引落し額", "Hikiotosigaku", 26, Format::Money),
                             L("引落し先銀行口座名", "HikiotosisakiKouzamei", 36), C("利用日", "Hizuke", 24),
                             C("済み", "IsHikiotosizumi", 14, Format::Mark)};
-    Template t;
-    t.report.name = QStringLiteral("frxReportYoteihyou");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("支払い予定表.pdf");
-    Section s = section(QPageLayout::Portrait);
-    s.title = titleBand(kPortraitWidth, QStringLiteral("クレジット・ローン支払い予定表"), true);
-    s.pageHeader = lineBand(headings(cols), kLine + 1, true);
-    s.pageFooter = footerBand(kPortraitWidth);
-    s.groupField = QStringLiteral("Nendo");
-    s.groupNewPage = isTrue(v, "vIsKaipage");
-    s.groupHeader = lineBand({cell(0, 40, QStringLiteral("[Nendo]年")).boldFont()}, kLine + 1);
-    s.groupFooter = sumsFooter(cols, 4, {QStringLiteral("Hikiotosigaku")}, QStringLiteral("年度合計："), QStringLiteral("総合計："));
-    s.sumFields = QStringList{QStringLiteral("Hikiotosigaku")};
-    s.master = lineBand(values(cols));
-    t.report.sections << s;
-    t.fields = fieldsOf(cols) << QStringLiteral("Nendo");
+    Template t = columnList(QStringLiteral("frxReportYoteihyou"), v, QStringLiteral("支払い予定表.pdf"), QPageLayout::Portrait,
+                            QStringLiteral("クレジット・ローン支払い予定表"), cols, true);
+    groupWithSums(t, v, cols,
+                  {QStringLiteral("Nendo"), QStringLiteral("[Nendo]年"), 40, 4, {QStringLiteral("Hikiotosigaku")}, QStringLiteral("年度合計："),
+                   QStringLiteral("総合計：")});
     return t;
 }
 
@@ -315,18 +363,7 @@ Template frxReportKouzaList(const Variables &v)
                             L("口座名", "Kouzamei", 40),    C("締日", "Simebi", 14),          C("支払月", "Siharaigetu", 14),
                             C("支払日", "Siharaibi", 14),   C("引落しｺｰﾄﾞ", "HikiotosiKouzaCode", 22),
                             L("支払日休日対応", "KyuujituTaiouHouhou", 28)};
-    Template t;
-    t.report.name = QStringLiteral("frxReportKouzaList");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("口座リスト.pdf");
-    Section s = section(QPageLayout::Portrait);
-    s.title = titleBand(kPortraitWidth, QStringLiteral("口座リスト"));
-    s.pageHeader = lineBand(headings(cols), kLine + 1, true);
-    s.pageFooter = footerBand(kPortraitWidth);
-    s.master = lineBand(values(cols));
-    t.report.sections << s;
-    t.fields = fieldsOf(cols);
-    return t;
+    return columnList(QStringLiteral("frxReportKouzaList"), v, QStringLiteral("口座リスト.pdf"), QPageLayout::Portrait, QStringLiteral("口座リスト"), cols);
 }
 
 Template frxReportHimokuUtiwake(const Variables &v)
@@ -334,20 +371,11 @@ Template frxReportHimokuUtiwake(const Variables &v)
     const QVector<Col> cols{C("ｺｰﾄﾞ", "HimokuCode", 16), L("費目名", "Himokumei", 44), C("費目属性", "HimokuZokusei", 24),
                             C("対応ｺｰﾄﾞ", "TaiouKouzaCode", 20), L("口座名", "LookTaiouKouzamei", 50)};
     const QVector<Col> sub{L("", "Utiwakemei", 50), L("", "Bikou", 80)};
-    Template t;
-    t.report.name = QStringLiteral("frxReportHimokuUtiwake");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("費目リスト.pdf");
-    Section s = section(QPageLayout::Portrait);
-    s.title = titleBand(kPortraitWidth, QStringLiteral("費目一覧"));
-    s.pageHeader = lineBand(headings(cols), kLine + 1, true);
-    s.pageFooter = footerBand(kPortraitWidth);
-    s.master = lineBand(values(cols));
+    Template t = columnList(QStringLiteral("frxReportHimokuUtiwake"), v, QStringLiteral("費目リスト.pdf"), QPageLayout::Portrait,
+                            QStringLiteral("費目一覧"), cols);
     // Sub-items are indented under the category name.
     if (isTrue(v, "vIsUtiwakePress"))
-        s.detail = lineBand(values(sub, 16 + 8), kLine - 0.5);
-    t.report.sections << s;
-    t.fields = fieldsOf(cols);
+        t.report.sections[0].detail = lineBand(values(sub, 16 + 8), kLine - 0.5);
     t.detailFields = fieldsOf(sub);
     return t;
 }
@@ -356,14 +384,9 @@ Template frxReportFileteredZandakaList(const Variables &v)
 {
     const QVector<Col> cols{C("口座コード", "KouzaCode", 22), L("口座種類", "LookKouzaShurui", 30), L("口　座　名", "LookKouzamei", 50),
                             C("年　度", "KaikeiNendo", 18),  R("期首残高", "KishuZandaka", 35),     R("期末残高", "KimatuZandaka", 35)};
-    Template t;
-    t.report.name = QStringLiteral("frxReportFileteredZandakaList");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("残高リスト.pdf");
-    Section s = section(QPageLayout::Portrait);
-    s.title = titleBand(kPortraitWidth, QStringLiteral("残高リスト一覧"));
-    s.pageHeader = lineBand(headings(cols), kLine + 1, true);
-    s.pageFooter = footerBand(kPortraitWidth);
+    Template t = columnList(QStringLiteral("frxReportFileteredZandakaList"), v, QStringLiteral("残高リスト.pdf"), QPageLayout::Portrait,
+                            QStringLiteral("残高リスト一覧"), cols);
+    Section &s = t.report.sections[0];
     s.groupField = QStringLiteral("KaikeiNendo"); // the group header is hidden
     s.sumFields = QStringList{QStringLiteral("KishuZandaka"), QStringLiteral("KimatuZandaka")};
     Band footer;
@@ -371,41 +394,24 @@ Template frxReportFileteredZandakaList(const Variables &v)
     footer.cells << cell(leftOf(cols, 4), 35, QStringLiteral("[SUM(KishuZandaka)]")).right().at(1, kLine)
                  << cell(leftOf(cols, 5), 35, QStringLiteral("[SUM(KimatuZandaka)]")).right().at(1, kLine);
     s.groupFooter = footer;
-    s.master = lineBand(values(cols));
-    t.report.sections << s;
-    t.fields = fieldsOf(cols);
     return t;
 }
 
 Template frxReportNenkanShuukei(const Variables &v, bool hideZeroRows)
 {
     constexpr double nameW = 33, monthW = 18, totalW = kLandscapeWidth - nameW - 12 * monthW;
-    Template t;
-    t.report.name = QStringLiteral("frxReportNenkanShuukei");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("年間集計表.pdf");
-    Section s = section(QPageLayout::Landscape);
-    s.title = titleBand(kLandscapeWidth, varOr(v, QStringLiteral("vKaikeiNendo"), QString()) + QStringLiteral("年度　年間集計表"));
-    Band head;
-    head.height = kLine + 1;
-    head.lineBelow = true;
-    Band row;
-    row.height = kLine - 0.5;
-    head.cells << cell(0, nameW, QStringLiteral("費目")).center();
-    row.cells << cell(0, nameW, QStringLiteral("[Himokumei]"));
+    Template t = named(QStringLiteral("frxReportNenkanShuukei"), v, QStringLiteral("年間集計表.pdf"));
+    Sheet sh = sheet(1, nameW, cell(0, nameW, QStringLiteral("[Himokumei]")));
     for (int m = 1; m <= 12; ++m) {
         const double x = nameW + (m - 1) * monthW;
-        head.cells << cell(x, monthW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("実績%1").arg(m))).center().size(9);
-        row.cells << cell(x, monthW, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
+        sh.head.cells << cell(x, monthW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("実績%1").arg(m))).center().size(9);
+        sh.row.cells << cell(x, monthW, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
     }
-    head.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("年間実績合計")).center().size(9);
-    row.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
-    row.shaded = backColorRule();
-    s.pageHeader = head;
-    s.pageFooter = footerBand(kLandscapeWidth);
-    s.master = row;
-    s.printRow = zeroRowRule(hideZeroRows, zeroRowFields(t.report.name));
-    t.report.sections << s;
+    sh.head.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("年間実績合計")).center().size(9);
+    sh.row.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
+    t.report.sections << sheetSection(QPageLayout::Landscape,
+                                      varOr(v, QStringLiteral("vKaikeiNendo"), QString()) + QStringLiteral("年度　年間集計表"), sh,
+                                      zeroRowRule(hideZeroRows, zeroRowFields(t.report.name)));
     t.fields = QStringList{QStringLiteral("Himokumei"), QStringLiteral("NenkanJissekiGoukei"), QStringLiteral("BackColor")}
                << zeroRowFields(t.report.name);
     return t;
@@ -420,74 +426,45 @@ Template frxReportYosanJissekiMemory(const Variables &v, bool hideZeroRows)
                        {"当月予算", "", "TougetuYosan"},        {"当月実績", "", "TougetuJisseki"},   {"通年予算", "合計", "TuunenYosanGoukei"},
                        {"当月まで", "平均", "TuunenYosanHeikin"}, {"通年実績", "合計", "TuunenJissekiGoukei"}, {"当月まで", "平均", "TuunenJissekiHeikin"}};
     constexpr double nameW = 28, w = (kPortraitWidth - nameW) / 9;
-    Template t;
-    t.report.name = QStringLiteral("frxReportYosanJissekiMemory");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("予算表.pdf");
-    Section s = section(QPageLayout::Portrait);
-    s.title = titleBand(kPortraitWidth, varOr(v, QStringLiteral("vYosanNengetu"), QString()) + QStringLiteral("度　予算表"));
-    Band head;
-    head.height = 2 * kLine + 1;
-    head.lineBelow = true;
-    Band row;
-    row.height = kLine - 0.5;
-    head.cells << cell(0, nameW, QStringLiteral("費目")).center();
-    row.cells << cell(0, nameW, QStringLiteral("[Himokumei]")).size(9);
+    Template t = named(QStringLiteral("frxReportYosanJissekiMemory"), v, QStringLiteral("予算表.pdf"));
+    Sheet sh = sheet(2, nameW, cell(0, nameW, QStringLiteral("[Himokumei]")).size(9));
     for (int i = 0; i < 9; ++i) {
         const double x = nameW + i * w;
-        head2(x, w, QString::fromUtf8(money[i].top), QString::fromUtf8(money[i].bottom), head.cells);
-        row.cells << cell(x, w, QStringLiteral("[%1]").arg(QLatin1String(money[i].field))).right().fmt(Format::Money).size(9);
+        head2(x, w, QString::fromUtf8(money[i].top), QString::fromUtf8(money[i].bottom), sh.head.cells);
+        sh.row.cells << cell(x, w, QStringLiteral("[%1]").arg(QLatin1String(money[i].field))).right().fmt(Format::Money).size(9);
     }
-    row.shaded = backColorRule();
-    s.pageHeader = head;
-    s.pageFooter = footerBand(kPortraitWidth);
-    s.master = row;
-    s.printRow = zeroRowRule(hideZeroRows, zeroRowFields(t.report.name));
-    t.report.sections << s;
+    t.report.sections << sheetSection(QPageLayout::Portrait, varOr(v, QStringLiteral("vYosanNengetu"), QString()) + QStringLiteral("度　予算表"),
+                                      sh, zeroRowRule(hideZeroRows, zeroRowFields(t.report.name)));
     t.fields = QStringList{QStringLiteral("Himokumei"), QStringLiteral("BackColor")} << zeroRowFields(t.report.name);
     return t;
 }
 
 Template frxReportYosanJissekiTaihi(const Variables &v, bool hideZeroRows)
 {
-    Template t;
-    t.report.name = QStringLiteral("frxReportYosanJissekiTaihi");
-    t.report.variables = v;
-    t.pdfFileName = QStringLiteral("予算実績対比表.pdf");
+    Template t = named(QStringLiteral("frxReportYosanJissekiTaihi"), v, QStringLiteral("予算実績対比表.pdf"));
     const auto rule = zeroRowRule(hideZeroRows, zeroRowFields(t.report.name));
     for (int half = 0; half < 2; ++half) {
         constexpr double nameW = 37;
         const double pairW = half == 0 ? (kLandscapeWidth - nameW) / 6 : 34, w = pairW / 2;
-        Section s = section(QPageLayout::Landscape);
-        s.title = titleBand(kLandscapeWidth, half == 0 ? QStringLiteral("[Nendo]年度 予算実績対比表（上半期）") : QStringLiteral("[Nendo]年度 予算実績対比表（下半期）"));
-        Band head;
-        head.height = 2 * kLine + 1;
-        head.lineBelow = true;
-        Band row;
-        row.height = kLine - 0.5;
-        head.cells << cell(0, nameW, QStringLiteral("費目")).center();
-        row.cells << cell(0, nameW, QStringLiteral("[Himokumei]"));
+        Sheet sh = sheet(2, nameW, cell(0, nameW, QStringLiteral("[Himokumei]")));
         for (int k = 0; k < 6; ++k) {
             const int m = half * 6 + k + 1;
             const double x = nameW + k * pairW;
-            head.cells << cell(x, pairW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("期間%1").arg(m))).center().at(0, kLine);
-            head.cells << cell(x, w, QStringLiteral("予算")).center().at(kLine, kLine) << cell(x + w, w, QStringLiteral("実績")).center().at(kLine, kLine);
-            row.cells << cell(x, w, QStringLiteral("[K%1Yosan]").arg(m)).right().fmt(Format::Money).size(9)
-                      << cell(x + w, w, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
+            sh.head.cells << cell(x, pairW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("期間%1").arg(m))).center().at(0, kLine);
+            sh.head.cells << cell(x, w, QStringLiteral("予算")).center().at(kLine, kLine) << cell(x + w, w, QStringLiteral("実績")).center().at(kLine, kLine);
+            sh.row.cells << cell(x, w, QStringLiteral("[K%1Yosan]").arg(m)).right().fmt(Format::Money).size(9)
+                         << cell(x + w, w, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
         }
         if (half == 1) {
             const double x = nameW + 6 * pairW, tw = (kLandscapeWidth - x) / 2;
-            head2(x, tw, QStringLiteral("年間予算"), QStringLiteral("合計"), head.cells);
-            head2(x + tw, tw, QStringLiteral("年間実績"), QStringLiteral("合計"), head.cells);
-            row.cells << cell(x, tw, QStringLiteral("[CalcNenkanYosanGoukei]")).right().fmt(Format::Money).size(9)
-                      << cell(x + tw, tw, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
+            head2(x, tw, QStringLiteral("年間予算"), QStringLiteral("合計"), sh.head.cells);
+            head2(x + tw, tw, QStringLiteral("年間実績"), QStringLiteral("合計"), sh.head.cells);
+            sh.row.cells << cell(x, tw, QStringLiteral("[CalcNenkanYosanGoukei]")).right().fmt(Format::Money).size(9)
+                         << cell(x + tw, tw, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
         }
-        row.shaded = backColorRule();
-        s.pageHeader = head;
-        s.pageFooter = footerBand(kLandscapeWidth);
-        s.master = row;
-        s.printRow = rule;
-        t.report.sections << s;
+        t.report.sections << sheetSection(QPageLayout::Landscape,
+                                          half == 0 ? QStringLiteral("[Nendo]年度 予算実績対比表（上半期）") : QStringLiteral("[Nendo]年度 予算実績対比表（下半期）"),
+                                          sh, rule);
     }
     t.fields = QStringList{QStringLiteral("Nendo"), QStringLiteral("Himokumei"), QStringLiteral("CalcNenkanYosanGoukei"),
                            QStringLiteral("NenkanJissekiGoukei"), QStringLiteral("BackColor")}
@@ -497,10 +474,8 @@ Template frxReportYosanJissekiTaihi(const Variables &v, bool hideZeroRows)
 
 Template frxReportKyuuyoMeisai(const Variables &scriptVariables)
 {
-    Template t;
-    t.report.name = QStringLiteral("frxReportKyuuyoMeisai");
+    Template t = named(QStringLiteral("frxReportKyuuyoMeisai"), scriptVariables);
     t.report.pageNavigation = false; // one page
-    t.report.variables = scriptVariables;
     Section s = section(QPageLayout::Portrait);
     Band page;
     double y = 0;
@@ -547,23 +522,17 @@ Template frxReportZeiHokenItiran(const Variables &v)
     constexpr double W = kPortraitWidth - 5; // left margin 15
     const QVector<Col> cols{C("日　付", "Hizuke", 26), C("費目コード", "HimokuCode", 24), L("費目名", "LookHimokumei", 44),
                             L("内　訳", "Utiwake", 56), R("金　額", "Sishutu", 35)};
-    Template t;
-    t.report.name = QStringLiteral("frxReportZeiHokenItiran");
-    t.report.variables = v;
-    Section s = section(QPageLayout::Portrait);
+    Template t = columnList(QStringLiteral("frxReportZeiHokenItiran"), v, QString(), QPageLayout::Portrait, QString(), cols);
+    Section &s = t.report.sections[0];
     s.margins = QMarginsF(15, 10, 10, 10);
     Band title;
     title.height = 20;
     title.cells << cell(20, W - 40, QStringLiteral("　給与明細・収入・税金等のデータ一覧")).size(14).framed(QColor(0xE0, 0xE0, 0xE0)).at(0, 12)
                 << cell(W - 60, 60, QStringLiteral("印刷日：[DATE]")).right().at(13, 6);
     s.title = title;
-    s.pageHeader = lineBand(headings(cols), kLine + 1, true);
     s.pageFooter = footerBand(W);
     s.groupField = QStringLiteral("Hizuke");
     s.groupHeader = lineBand({cell(0, W, QStringLiteral("[Hizuke]")).boldFont()}, kLine + 1);
-    s.master = lineBand(values(cols));
-    t.report.sections << s;
-    t.fields = fieldsOf(cols);
     return t;
 }
 

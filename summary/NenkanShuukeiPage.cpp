@@ -37,20 +37,9 @@ TNenkanShuukeiPage::TNenkanShuukeiPage(TDtmMobu &mobu, TDtmShuukei &shuukei, QWi
     // The record filter of the summary cursor reads the year in this box.
     shuukei.ShuukeihyouNendoText = [this] { return ComboShuukeihyouNendo->currentText(); };
 
-    CaptionDBNaviNenkanShuukei = new TCaptionDBNavi(this);
-    CaptionDBNaviNenkanShuukei->setObjectName(QStringLiteral("CaptionDBNaviNenkanShuukei"));
-    CaptionDBNaviNenkanShuukei->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
-    CaptionDBNaviNenkanShuukei->setCaption(TCaptionDBNavi::First, QStringLiteral("先頭"));
-    CaptionDBNaviNenkanShuukei->setCaption(TCaptionDBNavi::Prior, QStringLiteral("前行"));
-    CaptionDBNaviNenkanShuukei->setCaption(TCaptionDBNavi::Next, QStringLiteral("次行"));
-    CaptionDBNaviNenkanShuukei->setCaption(TCaptionDBNavi::Last, QStringLiteral("最終"));
-    CaptionDBNaviNenkanShuukei->bind(table);
-
-    CaptionDBNaviNenkanShuukeiDel = new TCaptionDBNavi(this);
-    CaptionDBNaviNenkanShuukeiDel->setObjectName(QStringLiteral("CaptionDBNaviNenkanShuukeiDel"));
-    CaptionDBNaviNenkanShuukeiDel->setVisibleButtons({TCaptionDBNavi::Delete});
-    CaptionDBNaviNenkanShuukeiDel->setCaption(TCaptionDBNavi::Delete, QStringLiteral("削除"));
-    CaptionDBNaviNenkanShuukeiDel->bind(table);
+    CaptionDBNaviNenkanShuukei = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviNenkanShuukei"), table,
+                                                      {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
+    CaptionDBNaviNenkanShuukeiDel = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviNenkanShuukeiDel"), table, {TCaptionDBNavi::Delete});
     // Our own question names the row and says what a recalculation does with it.
     CaptionDBNaviNenkanShuukeiDel->beforeAction = [this](TCaptionDBNavi::Button b) {
         if (b != TCaptionDBNavi::Delete)

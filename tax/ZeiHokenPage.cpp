@@ -69,15 +69,6 @@ QString yen10(Money m)
     return m.format().rightJustified(10, QLatin1Char(' '));
 }
 
-TCaptionDBNavi *navigator(QWidget *parent, Cursor *c, const QList<TCaptionDBNavi::Button> &buttons)
-{
-    auto *n = new TCaptionDBNavi(parent);
-    n->setVisibleButtons(buttons);
-    n->setRowCaptions();
-    n->bind(c);
-    return n;
-}
-
 QComboBox *yearChooser(QWidget *parent, const QString &name)
 {
     auto *c = chooser(parent, name, 6);
@@ -413,8 +404,8 @@ TZeiHokenListPage::TZeiHokenListPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("TabSheetShuunyuuZeikinItiran"));
     ComboShuunyuuZeikinNendo = yearChooser(this, QStringLiteral("ComboShuunyuuZeikinNendo"));
-    Navi = navigator(this, zei.TableShuunyuuZeikinItiran,
-                     {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
+    Navi = TCaptionDBNavi::make(this, QString(), zei.TableShuunyuuZeikinItiran,
+                                {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last});
     Grid = new CursorGrid(this);
     Grid->setObjectName(QStringLiteral("cxGridShuunyuuZeikinItiran"));
     Grid->setColumns({GridColumn(QStringLiteral("Sikyuubi")).date().widthPx(110),
@@ -445,9 +436,9 @@ TZeiHokenEditPage::TZeiHokenEditPage(TDtmZeiHoken &zei, QWidget *parent) : QWidg
     CheckBoxZeiHokeniNendo->setObjectName(QStringLiteral("CheckBoxZeiHokeniNendo"));
     CheckBoxZeiHokeniNendo->setChecked(true);
     ComboZeiHokeniNendo = yearChooser(this, QStringLiteral("ComboZeiHokeniNendo"));
-    Navi = navigator(this, zei.TableDataZeiHokenItiran,
-                     {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
-                      TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
+    Navi = TCaptionDBNavi::make(this, QString(), zei.TableDataZeiHokenItiran,
+                                {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
+                                 TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
     LMDButton1 = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     LMDButton1->setObjectName(QStringLiteral("LMDButton1"));
     connect(LMDButton1, &QPushButton::clicked, this, &TZeiHokenEditPage::LMDButton1Click);

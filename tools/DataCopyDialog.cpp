@@ -42,11 +42,9 @@ TFormDataCopy::TFormDataCopy(TDtmMobu &dm, LedgerKind kind, QWidget *parent) : Q
         b->setMinimumHeight(30);
     }
 
-    Navi = new TCaptionDBNavi(this);
-    Navi->setVisibleButtons({TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
-                             TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
-    Navi->setRowCaptions();
-    Navi->bind(dm.TableDataMemory);
+    Navi = TCaptionDBNavi::make(this, QString(), dm.TableDataMemory,
+                                {TCaptionDBNavi::First, TCaptionDBNavi::Prior, TCaptionDBNavi::Next, TCaptionDBNavi::Last, TCaptionDBNavi::Insert,
+                                 TCaptionDBNavi::Delete, TCaptionDBNavi::Post, TCaptionDBNavi::Cancel});
 
     Grid = new CursorGrid(this);
     Grid->setObjectName(QStringLiteral("cxGridDataCopy"));

@@ -191,6 +191,16 @@ TCaptionDBNavi::~TCaptionDBNavi()
         m_cursor->removeObserver(this);
 }
 
+TCaptionDBNavi *TCaptionDBNavi::make(QWidget *parent, const QString &name, Cursor *cursor, const QList<Button> &buttons)
+{
+    auto *navi = new TCaptionDBNavi(parent);
+    navi->setObjectName(name);
+    navi->setVisibleButtons(buttons);
+    navi->setRowCaptions();
+    navi->bind(cursor);
+    return navi;
+}
+
 void TCaptionDBNavi::bind(Cursor *cursor)
 {
     if (m_cursor)

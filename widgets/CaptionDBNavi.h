@@ -29,6 +29,8 @@ public:
 
     explicit TCaptionDBNavi(QWidget *parent = nullptr);
     ~TCaptionDBNavi() override;
+    // An entry page's navigator: named, showing the buttons given with the row captions, bound to cursor.
+    static TCaptionDBNavi *make(QWidget *parent, const QString &name, Cursor *cursor, const QList<Button> &buttons);
 
     void bind(Cursor *cursor);
     Cursor *cursor() const { return m_cursor; }

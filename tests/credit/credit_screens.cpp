@@ -1,26 +1,17 @@
 // Draws the credit and loan entry pages of the real main window, empty and filled, and saves them
-// as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
-//     QT_QPA_PLATFORM=offscreen credit_screens OUTPUT_FOLDER
-#include "app/AppStyle.h"
+// as PNG files (docs/screenshots), to look at them as a user would.
+#include "ScreenBook.h"
 #include "app/FormMobuly.h"
 #include "credit/CreditPurchasePage.h"
 #include "credit/CreditRegistration.h"
 #include "credit/LoanEntryPage.h"
-#include "data/DataFolder.h"
 #include "data/DtmMobu.h"
-#include "data/Tables.h"
 #include "ledger/InputCurrencyDialog.h"
-#include "summary/DtmShuukei.h"
-#include "tax/DtmZeiHoken.h"
-#include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,13 +30,6 @@ void sample(Database &db)
                            "(110, 'イオン', 110, 120), (120, 'ヨドバシカメラ', 190, NULL), (130, 'ユニクロ', 200, NULL)"));
 }
 
-void save(QWidget *w, const QString &file)
-{
-    QCoreApplication::processEvents();
-    w->grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
-}
-
 void choose(QComboBox *box, const QString &text)
 {
     box->setCurrentIndex(box->findText(text));
@@ -53,7 +37,7 @@ void choose(QComboBox *box, const QString &text)
 
 // The edit views: the card's purchases with one of the instalment purchases selected, and a loan
 // with its first withdrawals booked.
-void drawEditViews(TFormMobuly &form, TDtmMobu &mobu, const QString &out)
+void drawEditViews(ScreenBook &book, TFormMobuly &form, TDtmMobu &mobu)
 {
     LoanTerms t;
     t.kouzaCode = 5010;
@@ -86,52 +70,27 @@ void drawEditViews(TFormMobuly &form, TDtmMobu &mobu, const QString &out)
     form.ButtonCreditClick();
     form.PageControlCredit->setCurrentIndex(4);
     mobu.TableCreditMasterEdit->moveTo(1);
-    save(&form, QDir(out).filePath(QStringLiteral("credit-edit-view.png")));
+    book.save(&form, QStringLiteral("credit-edit-view.png"));
     form.PageControlCredit->setCurrentIndex(0);
     form.ButtonLoanClick();
     form.PageControlLoan->setCurrentIndex(3);
-    save(&form, QDir(out).filePath(QStringLiteral("loan-edit-view.png")));
+    book.save(&form, QStringLiteral("loan-edit-view.png"));
     form.PageControlLoan->setCurrentIndex(0);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir dir;
-    DataFolder::create(dir.path(), QDate(2026, 12, 15));
-    {
-        Database db;
-        db.registerTables(Tables::all());
-        db.open(dir.path());
-        sample(db);
-        db.close();
-    }
-    TDtmMobu mobu(Dialogs::instance());
-    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    ScreenBook book(argc, argv);
+    if (!book.start(sample))
         return 1;
-    TDtmShuukei shuukei(mobu);
-    TDtmZeiHoken zeiHoken(mobu);
-    TFormMobuly form(mobu, shuukei, zeiHoken, args);
-    form.resize(1280, 800);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    TDtmMobu &mobu = *book.mobu;
+    TFormMobuly &form = *book.form;
     // Questions and notices are answered without boxes on screen.
-    struct Quiet : UserMessages {
-        void plain(const QString &) override {}
-        void information(const QString &) override {}
-        void warning(const QString &) override {}
-        void error(const QString &) override {}
-        bool confirm(const QString &) override { return true; }
-        std::optional<QString> password(const QString &) override { return std::nullopt; }
-    } quiet;
-    Dialogs::setResponder(&quiet);
+    book.quiet();
 
     form.ButtonCreditClick();
-    save(&form, QDir(out).filePath(QStringLiteral("credit-purchases-empty.png")));
+    book.save(&form, QStringLiteral("credit-purchases-empty.png"));
 
     auto *purchases = form.page<CreditPurchasePage>(MobuPage::CreditInput12);
     struct Buy {
@@ -156,7 +115,7 @@ int main(int argc, char **argv)
         purchases->SaveCredit2Kaimade();
     }
     mobu.TableCreditMasterEdit->moveTo(1);
-    save(&form, QDir(out).filePath(QStringLiteral("credit-purchases.png")));
+    book.save(&form, QStringLiteral("credit-purchases.png"));
 
     TFormInputCurrency dlg(mobu, &form);
     InputCurrencyValues v;
@@ -171,12 +130,12 @@ int main(int argc, char **argv)
     dlg.setValues(v);
     dlg.show();
     (void)QTest::qWaitForWindowExposed(&dlg);
-    save(&dlg, QDir(out).filePath(QStringLiteral("amount-dialog-credit.png")));
+    book.save(&dlg, QStringLiteral("amount-dialog-credit.png"));
     dlg.hide();
 
     form.PageControlCredit->setCurrentIndex(1);
     auto *credit3 = form.page<LoanEntryPage>(MobuPage::CreditInput3);
-    save(&form, QDir(out).filePath(QStringLiteral("credit-instalments-empty.png")));
+    book.save(&form, QStringLiteral("credit-instalments-empty.png"));
     choose(credit3->LookupLoanKouzamei, QStringLiteral("楽天カード"));
     credit3->LookupLoanKouzameiCreditPropertiesCloseUp();
     credit3->TextEditLoanTitle->setText(QStringLiteral("冷蔵庫"));
@@ -188,11 +147,11 @@ int main(int argc, char **argv)
     credit3->DateEditHensaiKaisibi->setText(QStringLiteral("2027/01/01"));
     credit3->BitBtnKeisanKaisiClick();
     credit3->BitBtnSiharaiItiranClick();
-    save(&form, QDir(out).filePath(QStringLiteral("credit-instalments-plan.png")));
+    book.save(&form, QStringLiteral("credit-instalments-plan.png"));
 
     form.ButtonLoanClick();
     auto *loan = form.page<LoanEntryPage>(MobuPage::LoanToroku);
-    save(&form, QDir(out).filePath(QStringLiteral("loan-entry-empty.png")));
+    book.save(&form, QStringLiteral("loan-entry-empty.png"));
     choose(loan->LookupLoanKouzamei, QStringLiteral("住宅ローン"));
     loan->TextEditLoanTitle->setText(QStringLiteral("自宅マンション"));
     choose(loan->LookupComboLoanHimoku, QStringLiteral("住居費"));
@@ -207,8 +166,7 @@ int main(int argc, char **argv)
     choose(loan->LookupHikiotosiKouza, QStringLiteral("みずほ銀行"));
     loan->BitBtnKeisanKaisiClick();
     loan->BitBtnSiharaiItiranClick();
-    save(&form, QDir(out).filePath(QStringLiteral("loan-entry-plan.png")));
-    drawEditViews(form, mobu, out);
-    Dialogs::resetResponder();
+    book.save(&form, QStringLiteral("loan-entry-plan.png"));
+    drawEditViews(book, form, mobu);
     return 0;
 }

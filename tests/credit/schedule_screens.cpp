@@ -1,25 +1,16 @@
 // Draws the payment schedule page, the card check list with its confirmation dialog, the loan check
 // list and the list of booked card withdrawals of the real main window into PNG files
-// (docs/screenshots). Run by hand:
-//     QT_QPA_PLATFORM=offscreen schedule_screens OUTPUT_FOLDER
-#include "app/AppStyle.h"
+// (docs/screenshots).
+#include "ScreenBook.h"
 #include "app/FormMobuly.h"
 #include "credit/CreditRegistration.h"
 #include "credit/HikiotosiCheckForm.h"
 #include "credit/HikiotosiCheckPage.h"
 #include "credit/SiharaiYoteihyouPage.h"
-#include "data/DataFolder.h"
 #include "data/DtmMobu.h"
-#include "data/Tables.h"
-#include "summary/DtmShuukei.h"
-#include "tax/DtmZeiHoken.h"
 #include "widgets/CursorGrid.h"
-#include "widgets/Dialogs.h"
-#include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,15 +40,8 @@ void sample(Database &db)
         }
 }
 
-void save(QWidget *w, const QString &file)
-{
-    QCoreApplication::processEvents();
-    w->grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
-}
-
 // Ticks the current row of a check list and books it as the dialog's OK does.
-void book(TDtmMobu &mobu, HikiotosiKind kind, int row)
+void bookRow(TDtmMobu &mobu, HikiotosiKind kind, int row)
 {
     Cursor &c = HikiotosiCheckRules::install(mobu).cursor(kind);
     c.moveTo(row);
@@ -68,37 +52,12 @@ void book(TDtmMobu &mobu, HikiotosiKind kind, int row)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir dir;
-    DataFolder::create(dir.path(), QDate(2026, 12, 15));
-    {
-        Database db;
-        db.registerTables(Tables::all());
-        db.open(dir.path());
-        sample(db);
-        db.close();
-    }
-    TDtmMobu mobu(Dialogs::instance());
-    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    ScreenBook book(argc, argv);
+    if (!book.start(sample))
         return 1;
-    TDtmShuukei shuukei(mobu);
-    TDtmZeiHoken zeiHoken(mobu);
-    TFormMobuly form(mobu, shuukei, zeiHoken, args);
-    form.resize(1280, 800);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
-    struct Quiet : UserMessages {
-        void plain(const QString &) override {}
-        void information(const QString &) override {}
-        void warning(const QString &) override {}
-        void error(const QString &) override {}
-        bool confirm(const QString &) override { return true; }
-        std::optional<QString> password(const QString &) override { return std::nullopt; }
-    } quiet;
-    Dialogs::setResponder(&quiet);
+    TDtmMobu &mobu = *book.mobu;
+    TFormMobuly &form = *book.form;
+    book.quiet();
 
     struct Buy {
         const char *date;
@@ -128,20 +87,20 @@ int main(int argc, char **argv)
     form.ButtonCreditClick();
     form.PageControlCredit->setCurrentIndex(2);
     for (int i = 0; i < 3; ++i)
-        book(mobu, HikiotosiKind::Credit, i);
+        bookRow(mobu, HikiotosiKind::Credit, i);
     form.ButtonLoanClick();
     form.PageControlLoan->setCurrentIndex(1);
     for (int i = 0; i < 5; ++i)
-        book(mobu, HikiotosiKind::Loan, i);
+        bookRow(mobu, HikiotosiKind::Loan, i);
     auto *loanCheck = form.page<HikiotosiCheckPage>(MobuPage::LoanCheck);
     loanCheck->tabEntered();
-    save(&form, QDir(out).filePath(QStringLiteral("loan-check-list.png")));
+    book.save(&form, QStringLiteral("loan-check-list.png"));
 
     form.BtnSiharaiYoteiClick();
     auto *yotei = form.page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei);
     yotei->RadioButtonSiharaiAll->setChecked(true);
     yotei->NendoSiharaizumiChange();
-    save(&form, QDir(out).filePath(QStringLiteral("payment-schedule.png")));
+    book.save(&form, QStringLiteral("payment-schedule.png"));
 
     // The card check list with the dialog asked for its next withdrawal, drawn over it.
     form.BtnInputSheetClick();
@@ -157,7 +116,7 @@ int main(int argc, char **argv)
     (void)QTest::qWaitForWindowExposed(&dlg);
     QCoreApplication::processEvents();
     const QPixmap d = dlg.grab();
-    save(&dlg, QDir(out).filePath(QStringLiteral("withdrawal-check-dialog.png")));
+    book.save(&dlg, QStringLiteral("withdrawal-check-dialog.png"));
     {
         // A drawn title bar stands in for the window manager's, which a grab leaves out.
         QPainter p(&page);
@@ -170,13 +129,10 @@ int main(int argc, char **argv)
         p.drawText(title.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, dlg.windowTitle());
         p.drawPixmap(at, d);
     }
-    const QString both = QDir(out).filePath(QStringLiteral("credit-check-list-dialog.png"));
-    page.save(both);
-    std::printf("%s\n", both.toUtf8().constData());
+    book.save(page, QStringLiteral("credit-check-list-dialog.png"));
     dlg.BitBtnCancelClick();
 
     form.PageControlCredit->setCurrentIndex(3);
-    save(&form, QDir(out).filePath(QStringLiteral("credit-withdrawn-list.png")));
-    Dialogs::resetResponder();
+    book.save(&form, QStringLiteral("credit-withdrawn-list.png"));
     return 0;
 }

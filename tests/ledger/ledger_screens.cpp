@@ -1,25 +1,17 @@
 // Draws the ledger pages of the real main window on a small sample book and saves them as PNG
-// files (docs/screenshots), to look at them as a user would. Run by hand:
-//     QT_QPA_PLATFORM=offscreen ledger_screens OUTPUT_FOLDER
-#include "app/AppStyle.h"
-#include "widgets/Dialogs.h"
+// files (docs/screenshots), to look at them as a user would.
+#include "ScreenBook.h"
 #include "app/FormMobuly.h"
-#include "data/DataFolder.h"
 #include "data/DtmMobu.h"
-#include "data/Tables.h"
 #include "ledger/InputCurrencyDialog.h"
 #include "ledger/LedgerPage.h"
 #include "ledger/LedgerRules.h"
 #include "widgets/CursorGrid.h"
+#include "widgets/Dialogs.h"
 #include <QScrollBar>
-#include "summary/DtmShuukei.h"
 #include "summary/ZandakaListPage.h"
-#include "tax/DtmZeiHoken.h"
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -64,39 +56,15 @@ void typeRows(Cursor &c, LedgerKind k, const QList<Row> &rows)
         c.checkBrowseMode();
     }
 }
-
-void save(QWidget *w, const QString &file)
-{
-    QCoreApplication::processEvents();
-    w->grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir dir;
-    DataFolder::create(dir.path(), QDate(2026, 12, 15));
-    {
-        Database db;
-        db.registerTables(Tables::all());
-        db.open(dir.path());
-        sample(db);
-        db.close();
-    }
-    TDtmMobu mobu(Dialogs::instance());
-    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    ScreenBook book(argc, argv);
+    if (!book.start(sample))
         return 1;
-    TDtmShuukei shuukei(mobu);
-    TDtmZeiHoken zeiHoken(mobu);
-    TFormMobuly form(mobu, shuukei, zeiHoken, args);
-    form.resize(1280, 800);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
+    TDtmMobu &mobu = *book.mobu;
+    TFormMobuly &form = *book.form;
 
     // A few weeks of entries, typed through the ledgers so that their rules run.
     typeRows(*mobu.TableDataGenkin, LedgerKind::Genkin,
@@ -110,9 +78,9 @@ int main(int argc, char **argv)
              {{"2026-12-05", 140, nullptr, "電気", 8420, 0}, {"2026-12-10", 150, nullptr, "携帯電話", 6980, 0},
               {"2026-12-11", 530, nullptr, nullptr, 20000, 0}, {"2026-12-25", 310, nullptr, "基本給", 0, 285000},
               {"2026-12-27", 130, nullptr, "家賃", 78000, 0}});
-    save(&form, QDir(out).filePath(QStringLiteral("bank-ledger.png")));
+    book.save(&form, QStringLiteral("bank-ledger.png"));
     form.ButtonGenkinClick();
-    save(&form, QDir(out).filePath(QStringLiteral("cash-ledger.png")));
+    book.save(&form, QStringLiteral("cash-ledger.png"));
 
     // The largest amount a household may type, in its cell, the balance and the footer.
     typeRows(*mobu.TableDataGenkin, LedgerKind::Genkin, {{"2026-12-15", 200, nullptr, "リフォーム", 999999999, 0}});
@@ -120,12 +88,12 @@ int main(int argc, char **argv)
     mobu.TableDataGenkin->checkBrowseMode();
     if (auto *genkin = form.page<GenkinPage>(MobuPage::Genkin)) // the amount columns in view
         genkin->Grid->view()->horizontalScrollBar()->setValue(genkin->Grid->view()->horizontalScrollBar()->maximum());
-    save(&form, QDir(out).filePath(QStringLiteral("cash-ledger-large-amount.png")));
+    book.save(&form, QStringLiteral("cash-ledger-large-amount.png"));
 
     // A row without category, as the user is told of it: the column by its caption, no table names.
     QTimer::singleShot(300, [&] {
         if (QWidget *box = QApplication::activeModalWidget()) {
-            save(box, QDir(out).filePath(QStringLiteral("plain-error-message.png")));
+            book.save(box, QStringLiteral("plain-error-message.png"));
             box->close();
         }
     });
@@ -152,8 +120,8 @@ int main(int argc, char **argv)
     v.kingaku = Money::yen(2480);
     dlg.setValues(v);
     dlg.show();
-    QTest::qWaitForWindowExposed(&dlg);
-    save(&dlg, QDir(out).filePath(QStringLiteral("amount-dialog.png")));
+    (void)QTest::qWaitForWindowExposed(&dlg);
+    book.save(&dlg, QStringLiteral("amount-dialog.png"));
     dlg.hide();
 
     form.BtnSetteiClick();
@@ -161,6 +129,6 @@ int main(int argc, char **argv)
     auto *zandaka = form.page<ZandakaListPage>(MobuPage::SetteiZandakaList);
     if (zandaka)
         zandaka->ButtonCalcZandakaClick();
-    save(&form, QDir(out).filePath(QStringLiteral("balance-list.png")));
+    book.save(&form, QStringLiteral("balance-list.png"));
     return 0;
 }

@@ -1,12 +1,8 @@
 // Draws the annual summary page of the real main window, the graph window and the budget page on a sample year and
-// saves them as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
-//     QT_QPA_PLATFORM=offscreen summary_screens OUTPUT_FOLDER
-#include "app/AppStyle.h"
-#include "widgets/Dialogs.h"
+// saves them as PNG files (docs/screenshots), to look at them as a user would.
+#include "ScreenBook.h"
 #include "app/FormMobuly.h"
-#include "data/DataFolder.h"
 #include "data/DtmMobu.h"
-#include "data/Tables.h"
 #include "summary/DtmShuukei.h"
 #include "summary/NenkanShuukeiPage.h"
 #include "summary/ShuukeiGraph.h"
@@ -14,11 +10,7 @@
 #include "summary/YosanJissekiTaihiPage.h"
 #include "summary/YosanSakuseiPage.h"
 #include <QComboBox>
-#include "tax/DtmZeiHoken.h"
-#include <QApplication>
-#include <QDir>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -80,43 +72,18 @@ void sample(Database &db)
     }
     tx.commit();
 }
-
-void save(QWidget *w, const QString &file)
-{
-    QCoreApplication::processEvents();
-    w->grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir dir;
-    DataFolder::create(dir.path(), QDate(2026, 12, 15));
-    {
-        Database db;
-        db.registerTables(Tables::all());
-        db.open(dir.path());
-        sample(db);
-        db.close();
-    }
-    TDtmMobu mobu(Dialogs::instance());
-    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    ScreenBook book(argc, argv);
+    if (!book.start(sample))
         return 1;
-    TDtmShuukei shuukei(mobu);
-    shuukei.start();
-    TDtmZeiHoken zeiHoken(mobu);
-    TFormMobuly form(mobu, shuukei, zeiHoken, args);
-    form.resize(1280, 800);
-    form.show();
-    QTest::qWaitForWindowExposed(&form);
+    TDtmShuukei &shuukei = *book.shuukei;
+    TFormMobuly &form = *book.form;
 
     form.BtnNenkanShuukeiClick();
-    save(&form, QDir(out).filePath(QStringLiteral("annual-summary-page.png")));
+    book.save(&form, QStringLiteral("annual-summary-page.png"));
 
     auto *page = form.page<TNenkanShuukeiPage>(MobuPage::NenkanShuukei);
     if (!page)
@@ -124,11 +91,11 @@ int main(int argc, char **argv)
     ShuukeiGraph::fill(shuukei, page->monthCaptions());
     TFormShuukeiGraph graph(shuukei, &form);
     graph.show();
-    QTest::qWaitForWindowExposed(&graph);
-    save(&graph, QDir(out).filePath(QStringLiteral("summary-graph-select.png")));
+    (void)QTest::qWaitForWindowExposed(&graph);
+    book.save(&graph, QStringLiteral("summary-graph-select.png"));
     graph.PageControlGraph->setCurrentIndex(1);
     QTest::qWait(50);
-    save(&graph, QDir(out).filePath(QStringLiteral("summary-graph.png")));
+    book.save(&graph, QStringLiteral("summary-graph.png"));
     graph.close();
 
     // The budget: months 2 to 11 budgeted from the month before and saved, June shown with its
@@ -149,8 +116,8 @@ int main(int argc, char **argv)
     sakusei->ComboYosanNengetuPropertiesCloseUp();
     sakusei->ButtonZengetuJissekiToYosanClick();
     sakusei->ButtonYosanTateCalcClick();
-    save(&form, QDir(out).filePath(QStringLiteral("budget-sheet.png")));
+    book.save(&form, QStringLiteral("budget-sheet.png"));
     form.PageControlYosan->setCurrentIndex(0);
-    save(&form, QDir(out).filePath(QStringLiteral("budget-comparison.png")));
+    book.save(&form, QStringLiteral("budget-comparison.png"));
     return 0;
 }

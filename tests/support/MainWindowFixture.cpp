@@ -29,17 +29,27 @@ void MainWindowFixture::startProgram()
             file.write("Suica\n");
         }
     }
+    QCOMPARE(launch(programDir->path()), TDtmMobu::StartResult::Ok);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    rec.clear();
+}
+
+TDtmMobu::StartResult MainWindowFixture::launch(const QString &programFolder, QSize size)
+{
     const QStringList args{QStringLiteral("Mobuly"), folder->path()};
     mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
-    QCOMPARE(mobu->start(args), TDtmMobu::StartResult::Ok);
+    const TDtmMobu::StartResult started = mobu->start(args);
+    if (started != TDtmMobu::StartResult::Ok)
+        return started;
     shuukei = std::make_unique<TDtmShuukei>(*mobu);
     shuukei->start();
     zei = std::make_unique<TDtmZeiHoken>(*mobu);
     zei->start();
-    form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programDir->path());
+    form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programFolder);
+    if (size.isValid())
+        form->resize(size);
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    rec.clear();
+    return started;
 }
 
 void MainWindowFixture::tearDown()

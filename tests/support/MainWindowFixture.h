@@ -3,10 +3,11 @@
 // modules started in the program's order, the main window shown, and every message answered by a
 // recorder. A test class derives from it and calls startProgram() when its window should appear.
 #include "TestSupport.h"
+#include "data/DtmMobu.h"
+#include <QSize>
 #include <QTemporaryDir>
 #include <memory>
 
-class TDtmMobu;
 class TDtmShuukei;
 class TDtmZeiHoken;
 class TFormMobuly;
@@ -31,4 +32,9 @@ protected:
     void startProgram();
     // Closes the window and the data modules, removes the folders (call from cleanup()).
     void tearDown();
+
+    // The data modules started on the folder as main() starts them and the window shown (of the
+    // given size when one is given), not yet waited for; the window is made only when the main
+    // module started. programFolder: as TFormMobuly takes it.
+    TDtmMobu::StartResult launch(const QString &programFolder, QSize size = {});
 };

@@ -1,35 +1,20 @@
 // Draws the tax sub-pages and the two copy dialogs of the real main window on a small sample book and
-// saves them as PNG files (docs/screenshots), to look at them as a user would. Run by hand:
-//     QT_QPA_PLATFORM=offscreen tax_screens OUTPUT_FOLDER
-#include "app/AppStyle.h"
+// saves them as PNG files (docs/screenshots), to look at them as a user would.
+#include "ScreenBook.h"
 #include "app/FormMobuly.h"
-#include "data/DataFolder.h"
 #include "data/DtmMobu.h"
-#include "data/Tables.h"
-#include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tax/ZeiHokenPage.h"
 #include "tools/DataCopyDialog.h"
-#include "widgets/Dialogs.h"
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-void save(QWidget *w, const QString &file)
-{
-    QCoreApplication::processEvents();
-    w->grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
-}
-
 void choose(QComboBox *c, const QString &text) { c->setCurrentIndex(c->findText(text)); }
 
 void fillSlip(TZeiHokenInputPage *p, const QDate &d, qint64 gross)
@@ -49,56 +34,32 @@ void fillSlip(TZeiHokenInputPage *p, const QDate &d, qint64 gross)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    AppStyle::apply(app);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-    QTemporaryDir dir;
-    DataFolder::create(dir.path(), QDate(2026, 12, 15));
-    {
-        Database db;
-        db.registerTables(Tables::all());
-        db.open(dir.path());
+    ScreenBook book(argc, argv);
+    const auto accounts = [](Database &db) {
         db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES "
                                "(3010, '銀行口座', 1, 'みずほ銀行'), (3020, '銀行口座', 1, 'ゆうちょ銀行')"));
-        db.close();
-    }
-    TDtmMobu mobu(Dialogs::instance());
-    const QStringList args{QStringLiteral("Mobuly"), dir.path()};
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    };
+    if (!book.start(accounts, QSize(1280, 860)))
         return 1;
-    TDtmShuukei shuukei(mobu);
-    shuukei.start();
-    TDtmZeiHoken zei(mobu);
-    zei.start();
-    TFormMobuly form(mobu, shuukei, zei, args);
-    form.resize(1280, 860);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
-
-    // Saved slips answer their question without a box.
-    struct Yes : UserMessages {
-        void plain(const QString &) override {}
-        void information(const QString &) override {}
-        void warning(const QString &) override {}
-        void error(const QString &) override {}
-        bool confirm(const QString &) override { return true; }
-        std::optional<QString> password(const QString &) override { return std::nullopt; }
-    } yes;
+    TDtmMobu &mobu = *book.mobu;
+    TDtmZeiHoken &zei = *book.zei;
+    TFormMobuly &form = *book.form;
 
     form.ButtonZeiHokenClick();
     auto *input = form.page<TZeiHokenInputPage>(MobuPage::ZeiHokenInput);
-    Dialogs::setResponder(&yes);
+    // Saved slips answer their question without a box.
+    book.quiet();
     for (int m = 1; m <= 11; ++m) {
         fillSlip(input, QDate(2026, m, 25), m == 6 ? 320000 : 300000);
         input->ButtonTenbikiOK->click();
     }
-    Dialogs::resetResponder();
+    book.quiet(false);
     fillSlip(input, QDate(2026, 12, 25), 300000);
-    save(&form, QDir(out).filePath(QStringLiteral("tax-slip-input.png")));
+    book.save(&form, QStringLiteral("tax-slip-input.png"));
     form.PageControlZeiHoken->setCurrentIndex(1);
-    save(&form, QDir(out).filePath(QStringLiteral("tax-list.png")));
+    book.save(&form, QStringLiteral("tax-list.png"));
     form.PageControlZeiHoken->setCurrentIndex(2);
-    save(&form, QDir(out).filePath(QStringLiteral("tax-check.png")));
+    book.save(&form, QStringLiteral("tax-check.png"));
 
     form.PageControlZeiHoken->setCurrentIndex(0);
     zei.TableShuunyuuZeikinItiran->last();
@@ -106,7 +67,7 @@ int main(int argc, char **argv)
         TFormZeiHokenDataCopy dlg(zei, &form);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
-        save(&dlg, QDir(out).filePath(QStringLiteral("slip-copy-dialog.png")));
+        book.save(&dlg, QStringLiteral("slip-copy-dialog.png"));
     }
 
     form.ButtonGenkinClick();
@@ -132,7 +93,7 @@ int main(int argc, char **argv)
         w.first();
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
-        save(&dlg, QDir(out).filePath(QStringLiteral("ledger-copy-dialog.png")));
+        book.save(&dlg, QStringLiteral("ledger-copy-dialog.png"));
         DataCopy::clearWork(mobu);
     }
     return 0;
