@@ -68,7 +68,8 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     // the ledgers, whose pages narrow them to one account and fiscal year before they are shown.
     for (Cursor *c : {TableDataGenkin, TableDataBank, TableNyuuryokuData, TableNyuuryokuDataBank, TableDataBankCheck, TableSiharaiYoteihyou, TableCreditMaster,
                       TableCreditShousai, TableCreditMasterCheck, TableCreditShousaiCheck, TableSiharaiYoteiCheck,
-                      TableSiharaiYoteiLoanCheck, TableDataCreditEdit, TableDataLoan, TableLoanSiharaiItiran})
+                      TableSiharaiYoteiLoanCheck, TableDataCreditEdit, TableDataLoan, TableLoanSiharaiItiran, TableCreditMasterEdit,
+                      TableCreditShousaiEdit})
         c->setLazy(true);
     installWithdrawnEntryFilters();
     // Sub-items offered in the ledgers follow the category of the cash row by default.

@@ -1,5 +1,6 @@
 #include "Cursor.h"
 #include "Dates.h"
+#include <utility>
 
 namespace {
 const QString kRecordID = QStringLiteral("RecordID");
@@ -69,6 +70,7 @@ Cursor::~Cursor()
 
 void Cursor::setIndexName(const QString &name)
 {
+    m_orderCols.clear();
     if (name.isEmpty()) {
         const IndexDef *p = m_def->primaryIndex();
         m_order = p ? p->fields : QStringList{kRecordID};
@@ -82,6 +84,7 @@ void Cursor::setIndexName(const QString &name)
 
 void Cursor::setIndexFields(const QStringList &fields)
 {
+    m_orderCols.clear();
     for (const QString &f : fields)
         if (f.compare(kRecordID, Qt::CaseInsensitive) != 0 && m_def->fieldIndex(f) < 0)
             throw EngineError(QStringLiteral("テーブル %1 にフィールド %2 がありません。").arg(m_def->name, f));
@@ -195,6 +198,11 @@ void Cursor::loadNow()
     m_pos = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
+    if (std::exchange(m_lastWhenRead, false) && !m_rows.isEmpty()) {
+        m_pos = int(m_rows.size()) - 1;
+        m_bof = false;
+        m_eof = true;
+    }
     if (m_lazy)
         refreshDetails(); // details of a lazy master waited for its first row
 }
@@ -447,8 +455,6 @@ void Cursor::loadLookups()
 
 void Cursor::load()
 {
-    if (!m_memory)
-        m_db.attach(m_def->name);
     QStringList cols{QStringLiteral("\"RecordID\"")};
     for (const FieldDef &f : m_def->fields)
         cols << quoteIdent(f.name);
@@ -489,6 +495,24 @@ void Cursor::load()
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (reusableRead(sql, params)) {
+        if (m_closedRowsValid)
+            m_rows = std::move(m_closedRows);
+        m_closedRows.clear();
+        m_closedRowsValid = false;
+        m_rowsHeld = true;
+        if (onCalcFields)
+            for (int i = 0; i < m_rows.size(); ++i)
+                calcRow(i);
+        return;
+    }
+    m_closedRows.clear();
+    m_closedRowsValid = false;
+    m_rowsHeld = false;
+    m_readSql.clear();
+    if (!m_memory)
+        m_db.attach(m_def->name);
+    const quint64 mark = m_db.writeMark();
     QueryResult r = m_db.select(sql, params);
     loadLookups();
 
@@ -517,6 +541,31 @@ void Cursor::load()
     if (onCalcFields)
         for (int i = 0; i < m_rows.size(); ++i)
             calcRow(i);
+    m_readSql = sql;
+    m_readParams = params;
+    m_readMark = mark;
+    m_rowsHeld = true;
+}
+
+bool Cursor::reusableRead(const QString &sql, const Params &params) const
+{
+    if (m_readSql.isEmpty() || sql != m_readSql || params != m_readParams || m_predicate)
+        return false;
+    // Rows held are those read only while no edit changed them in memory.
+    if (!m_closedRowsValid && (!m_rowsHeld || isEditing()))
+        return false;
+    // What else a condition reads is not known here.
+    static const QString kSelect = QStringLiteral("select");
+    if (m_filterSql.contains(kSelect, Qt::CaseInsensitive))
+        return false;
+    QStringList schemas{m_schema};
+    for (const Extra &e : m_extras)
+        if (e.lookup) {
+            if (e.lookupCondition.contains(kSelect, Qt::CaseInsensitive))
+                return false;
+            schemas << m_db.schemaOf(e.lookupTable, e.lookupInMemory);
+        }
+    return m_db.unwrittenSince(m_readMark, schemas);
 }
 
 void Cursor::calcRow(int row)
@@ -543,6 +592,8 @@ void Cursor::open()
         return;
     m_state = State::Browse;
     m_rows.clear();
+    m_rowsHeld = false;
+    m_lastWhenRead = false;
     m_loaded = !m_lazy;
     m_pos = -1;
     m_bof = m_eof = true;
@@ -568,11 +619,19 @@ void Cursor::close()
         return;
     if (beforeClose)
         beforeClose(*this);
+    // Rows read and not changed in memory since are kept for a reopening on the same query (an
+    // unread lazy cursor keeps those it held before).
+    if (m_loaded) {
+        m_closedRowsValid = m_rowsHeld && !isEditing() && !m_readSql.isEmpty();
+        m_closedRows = m_closedRowsValid ? std::move(m_rows) : QVector<Row>();
+    }
     m_rows.clear();
+    m_rowsHeld = false;
     m_pos = -1;
     m_bof = m_eof = true;
     m_state = State::Inactive;
     m_loaded = true;
+    m_lastWhenRead = false;
     m_modified = false;
     notify(CursorObserver::Change::Reset);
     for (Cursor *d : std::as_const(m_details))
@@ -688,6 +747,12 @@ void Cursor::first()
 
 void Cursor::last()
 {
+    // An unread lazy cursor stands on its last row once it reads: a cursor whose page is hidden is
+    // re-filtered without reading rows nobody looks at. With scroll events the move is made now.
+    if (isOpen() && !m_loaded && !beforeScroll && !afterScroll && !isEditing()) {
+        m_lastWhenRead = true;
+        return;
+    }
     ensureLoaded(); // the row count of a lazy cursor is known once it has read its rows
     scrollTo(int(m_rows.size()) - 1);
     m_eof = true;
@@ -878,8 +943,12 @@ int Cursor::sortedPosition(const Row &r, int skip) const
 
 bool Cursor::lessThan(const Row &a, const Row &b) const
 {
-    for (const QString &f : m_order) {
-        const int c = column(f);
+    if (m_orderCols.size() != m_order.size()) {
+        m_orderCols.clear();
+        for (const QString &f : m_order)
+            m_orderCols << column(f);
+    }
+    for (const int c : m_orderCols) {
         const int cmp = c == -2 ? compareValues(QVariant(a.id), QVariant(b.id)) : compareValues(a.vals.value(c), b.vals.value(c));
         if (cmp != 0)
             return cmp < 0;
@@ -899,52 +968,71 @@ void Cursor::post()
     checkRequired(row);
     const int nf = int(m_def->fields.size());
     const QString target = quoteIdent(m_schema) + QLatin1Char('.') + quoteIdent(m_def->name);
-    Params p;
+    const bool inserting = m_state == State::Insert;
     try {
-        if (m_state == State::Insert) {
-            QStringList cols, marks;
-            for (int i = 0; i < nf; ++i) {
-                if (row.vals[i].isNull())
-                    continue;
-                const QString pn = QStringLiteral("v%1").arg(i);
-                cols << quoteIdent(m_def->fields[i].name);
-                marks << QLatin1Char(':') + pn;
-                p.insert(pn, row.vals[i]);
+        QVector<QVariant> values;
+        values.reserve(nf + 1);
+        if (inserting) {
+            // One statement text per set of filled fields, kept by the cursor and by the database.
+            quint64 filled = 0;
+            for (int i = 0; i < nf; ++i)
+                if (!row.vals[i].isNull()) {
+                    filled |= quint64(1) << (i % 64);
+                    values << row.vals[i];
+                }
+            QString &sql = m_insertSql[nf <= 64 ? filled : ~quint64(0)];
+            if (sql.isEmpty() || nf > 64) {
+                QStringList cols, marks;
+                for (int i = 0; i < nf; ++i)
+                    if (!row.vals[i].isNull()) {
+                        cols << quoteIdent(m_def->fields[i].name);
+                        marks << QStringLiteral("?");
+                    }
+                sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             }
-            const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            m_db.exec(sql, p);
+            m_db.execBound(sql, values);
             row.id = m_db.lastInsertRowId();
         } else {
-            QStringList sets;
-            for (int i = 0; i < nf; ++i) {
-                const QString pn = QStringLiteral("v%1").arg(i);
-                sets << quoteIdent(m_def->fields[i].name) + QStringLiteral(" = :") + pn;
-                p.insert(pn, row.vals[i]);
+            if (m_updateSql.isEmpty()) {
+                QStringList sets;
+                for (int i = 0; i < nf; ++i)
+                    sets << quoteIdent(m_def->fields[i].name) + QStringLiteral(" = ?");
+                m_updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE \"RecordID\" = ?").arg(target, sets.join(QStringLiteral(", ")));
             }
-            p.insert(QStringLiteral("rid"), row.id);
-            m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE \"RecordID\" = :rid").arg(target, sets.join(QStringLiteral(", "))), p);
+            for (int i = 0; i < nf; ++i)
+                values << row.vals[i];
+            values << row.id;
+            m_db.execBound(m_updateSql, values);
             if (m_db.changes() == 0)
                 throw EngineError(QStringLiteral("テーブル %1 の行が見つかりません。ほかの操作で削除された可能性があります。").arg(m_def->name));
         }
     } catch (const EngineError &e) {
         rethrowWrite(e, row);
     }
-    // Read back what the engine filled in (AUTOINC values), the fields in the order of the row.
-    if (m_readBackSql.isEmpty()) {
-        QStringList cols;
-        for (const FieldDef &f : m_def->fields)
-            cols << quoteIdent(f.name);
-        m_readBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE \"RecordID\" = :rid").arg(cols.join(QStringLiteral(", ")), target);
+    // The engine fills in only the AUTOINC fields of a new row: read those back.
+    if (inserting) {
+        if (m_readBackSql.isEmpty()) {
+            QStringList cols;
+            for (int i = 0; i < nf; ++i)
+                if (m_def->fields[i].type == FieldType::AutoInc) {
+                    cols << quoteIdent(m_def->fields[i].name);
+                    m_readBackCols << i;
+                }
+            if (!cols.isEmpty())
+                m_readBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE \"RecordID\" = ?").arg(cols.join(QStringLiteral(", ")), target);
+        }
+        if (!m_readBackCols.isEmpty()) {
+            QueryResult back = m_db.selectBound(m_readBackSql, {QVariant(row.id)});
+            if (!back.isEmpty())
+                for (int k = 0; k < m_readBackCols.size(); ++k)
+                    row.vals[m_readBackCols[k]] = std::move(back.rows[0][k]);
+        }
     }
-    QueryResult back = m_db.select(m_readBackSql, {{QStringLiteral("rid"), row.id}});
-    if (!back.isEmpty())
-        for (int i = 0; i < nf; ++i)
-            row.vals[i] = std::move(back.rows[0][i]);
-    Row posted = row;
+    Row posted = std::move(row);
     m_rows.removeAt(m_pos);
     const int newPos = sortedPosition(posted, -1);
-    m_rows.insert(newPos, posted);
+    m_rows.insert(newPos, std::move(posted));
     const bool moved = newPos != m_pos;
     m_pos = newPos;
     m_modified = false;

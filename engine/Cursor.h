@@ -53,6 +53,8 @@ public:
     // A lazy cursor reads its rows when they are first needed rather than when it is opened.
     void setLazy(bool on) { m_lazy = on; }
     bool filtered() const { return m_filtered; }
+    // False while a lazy cursor has rows still to read (asking for any row reads them).
+    bool isLoaded() const { return m_loaded; }
     void setMaster(Cursor *master, const QStringList &masterFields, const QStringList &detailFields);
     // Extra fields: a calculated field is filled by onCalcFields; a lookup field shows
     // resultField of the row of lookupTable whose lookupKey equals this row's keyField.
@@ -186,6 +188,7 @@ private:
     bool m_filtered = true;
     bool m_lazy = false;
     bool m_loaded = true;
+    bool m_lastWhenRead = false; // last() asked before the rows were read
     Cursor *m_master = nullptr;
     QStringList m_masterFields, m_detailFields;
     QList<Cursor *> m_details;
@@ -207,7 +210,22 @@ private:
     bool m_pendingReset = false;
     bool m_detailsStale = false;
     QList<CursorObserver *> m_observers;
-    QString m_readBackSql; // the posted row read again, made on the first post
+    QString m_readBackSql; // the AUTOINC fields of a new row read back, made on the first insert
+    QVector<int> m_readBackCols;
+    QHash<quint64, QString> m_insertSql; // by the filled fields of the row
+    QString m_updateSql;
+    mutable QVector<int> m_orderCols; // the order's fields as columns, made on the first comparison
+
+    // The query of the last read and the write mark before it. Reading the same query again while
+    // nothing it reads was written since gives the same rows, so refresh() and a reopen take the
+    // rows held (kept in m_closedRows while the cursor is closed) instead of reading them.
+    bool reusableRead(const QString &sql, const Params &params) const;
+    QString m_readSql;
+    Params m_readParams;
+    quint64 m_readMark = 0;
+    bool m_rowsHeld = false; // m_rows are the rows of that read, unchanged in memory but for edits
+    QVector<Row> m_closedRows;
+    bool m_closedRowsValid = false;
 };
 
 const char *cursorStateName(Cursor::State s);

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -193,6 +195,8 @@ void Database::open(const QString &folder)
                           ErrorText::readOnlyFolder(m_folder, why.isEmpty() ? msg : why));
     }
     m_db = db;
+    markAllWritten();
+    sqlite3_update_hook(m_db, &Database::rowWritten, this);
     sqlite3_busy_timeout(m_db, 2000);
     try {
         exec(QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations));
@@ -284,6 +288,8 @@ void Database::close()
     clearStatementCache();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    markAllWritten();
+    m_lastHookSchema = nullptr;
     m_attached.clear();
     m_keys.clear();
     m_failedTable.clear();
@@ -454,6 +460,9 @@ void Database::detach(const QString &table)
     runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(table)), {}, nullptr);
     clearStatementCache();
     m_attached.removeAll(table);
+    // The file may be replaced before it comes back (a restore, a password change).
+    markWritten(table);
+    m_lastHookSchema = nullptr;
 }
 
 void Database::detachAll()
@@ -562,14 +571,23 @@ QueryResult Database::select(const QString &sql, const Params &params)
     return r;
 }
 
-void Database::run(const QString &sqlText, const Params &params, QueryResult *out)
+void Database::execBound(const QString &sql, const QVector<QVariant> &values) { run(sql, {}, nullptr, &values); }
+
+QueryResult Database::selectBound(const QString &sql, const QVector<QVariant> &values)
+{
+    QueryResult r;
+    run(sql, {}, &r, &values);
+    return r;
+}
+
+void Database::run(const QString &sqlText, const Params &params, QueryResult *out, const QVector<QVariant> *bound)
 {
     requireOpen();
     const QString sql = sqlText.contains(QLatin1String("MEMORY"), Qt::CaseInsensitive) ? rewriteMemoryNames(sqlText) : sqlText;
     // Attach the folder's tables as the statement turns out to need them.
     for (int attempt = 0; attempt < 20; ++attempt) {
         try {
-            runOnce(sql, params, out);
+            runOnce(sql, params, out, bound);
             return;
         } catch (const EngineError &e) {
             const QString t = missingTable(e.message());
@@ -629,7 +647,7 @@ void Database::keepStatement(const QByteArray &sql, sqlite3_stmt *st)
     m_statements.insert(sql, st);
 }
 
-void Database::runOnce(const QString &sql, const Params &params, QueryResult *out)
+void Database::runOnce(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound)
 {
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = utf8.constData();
@@ -654,7 +672,13 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
         }
         sqlite3_stmt *st = use.st;
         const int n = sqlite3_bind_parameter_count(st);
-        for (int i = 1; i <= n; ++i) {
+        if (bound) {
+            if (n != bound->size())
+                throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータの数が合いません (%1 / %2)。").arg(bound->size()).arg(n));
+            for (int i = 1; i <= n; ++i)
+                bindValue(st, i, bound->at(i - 1));
+        }
+        for (int i = 1; i <= n && !bound; ++i) {
             const char *pn = sqlite3_bind_parameter_name(st, i);
             if (!pn)
                 throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
@@ -671,6 +695,7 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
             for (int c = 0; c < cols; ++c)
                 out->columns << QString::fromUtf8(sqlite3_column_name(st, c));
         }
+        const int hookedBefore = m_hookedRows;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!out)
@@ -681,6 +706,8 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
                 row[c] = columnValue(st, c);
             out->rows.append(std::move(row));
         }
+        if (!sqlite3_stmt_readonly(st))
+            noteStatementWrites(st, hookedBefore, rc != SQLITE_DONE);
         if (rc != SQLITE_DONE) {
             const int ext = sqlite3_extended_errcode(m_db);
             const QString msg = errText(m_db);
@@ -689,6 +716,66 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
             throw statementError(QString::fromUtf8(sqlite3_sql(st)), st, ext, msg);
         }
     }
+}
+
+void Database::rowWritten(void *self, int, const char *schema, const char *, long long)
+{
+    auto *db = static_cast<Database *>(self);
+    ++db->m_hookedRows;
+    const quint64 mark = ++db->m_mark;
+    // SQLite passes the same name for the same attached file: a recalculation writing thousands of
+    // rows looks its slot up once.
+    if (schema != db->m_lastHookSchema || !db->m_lastHookSlot) {
+        std::string key(schema);
+        for (char &ch : key)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        db->m_lastHookSlot = &db->m_writtenAt[key];
+        db->m_lastHookSchema = schema;
+    }
+    *db->m_lastHookSlot = mark;
+}
+
+void Database::markWritten(const QString &schema)
+{
+    m_writtenAt[schema.toLower().toStdString()] = ++m_mark;
+}
+
+namespace {
+bool startsWithWord(const char *sql, const char *word)
+{
+    while (*sql == ' ' || *sql == '\n' || *sql == '\r' || *sql == '\t')
+        ++sql;
+    const size_t n = std::strlen(word);
+    return qstrnicmp(sql, word, uint(n)) == 0 && !std::isalnum(static_cast<unsigned char>(sql[n])) && sql[n] != '_';
+}
+} // namespace
+
+void Database::noteStatementWrites(sqlite3_stmt *st, int hookedBefore, bool failed)
+{
+    const char *sql = sqlite3_sql(st);
+    if (!sql)
+        return markAllWritten();
+    // Files come and go through attach() and detach(), which mark them themselves.
+    if (startsWithWord(sql, "ATTACH") || startsWithWord(sql, "DETACH"))
+        return;
+    const bool rowStatement = startsWithWord(sql, "INSERT") || startsWithWord(sql, "UPDATE") || startsWithWord(sql, "DELETE")
+        || startsWithWord(sql, "REPLACE");
+    // A whole-table DELETE (SQLite's truncation) and rows replaced on a conflict are not reported
+    // row by row; neither are schema changes.
+    if (failed || !rowStatement || (m_hookedRows == hookedBefore && sqlite3_changes(m_db) > 0))
+        markAllWritten();
+}
+
+bool Database::unwrittenSince(quint64 mark, const QStringList &schemas) const
+{
+    if (m_allWrittenAt > mark)
+        return false;
+    for (const QString &s : schemas) {
+        const auto it = m_writtenAt.find(s.toLower().toStdString());
+        if (it != m_writtenAt.end() && it->second > mark)
+            return false;
+    }
+    return true;
 }
 
 EngineError Database::statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw)
@@ -802,6 +889,7 @@ void Database::rollback()
     requireOpen();
     if (m_depth == 0)
         return;
+    markAllWritten();
     if (m_depth == 1) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

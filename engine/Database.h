@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 struct sqlite3;
@@ -82,6 +83,10 @@ public:
     // SQL with named parameters (tables of MEMORY always qualified as MEMORY.<name>). Tables of the folder are attached as they are first used.
     void exec(const QString &sql, const Params &params = {});
     QueryResult select(const QString &sql, const Params &params = {});
+    // SQL whose parameters are "?" marks, bound in order: a cursor writing row after row builds no
+    // map of names for each.
+    void execBound(const QString &sql, const QVector<QVariant> &values);
+    QueryResult selectBound(const QString &sql, const QVector<QVariant> &values);
     qint64 lastInsertRowId() const;
     int changes() const;
     // Last AUTOINC value handed out for a field (0 when none yet).
@@ -129,6 +134,12 @@ public:
     void checkTable(const QString &table);
     QStringList indexNames(const QString &table);
 
+    // Write marks: a counter that moves on every row written. A cursor that read at mark M holds
+    // what a new read would give as long as none of the schemas it read was written, rolled back
+    // or detached after M (statements whose written rows the engine cannot name count for all).
+    quint64 writeMark() const { return m_mark; }
+    bool unwrittenSince(quint64 mark, const QStringList &schemas) const;
+
     // Cursors register themselves so a rollback can refresh what they show.
     void registerCursor(Cursor *c) { m_cursors.insert(c); }
     void unregisterCursor(Cursor *c) { m_cursors.remove(c); }
@@ -143,8 +154,8 @@ public:
 private:
     struct Stmt;
     void requireOpen() const;
-    void run(const QString &sql, const Params &params, QueryResult *out);
-    void runOnce(const QString &sql, const Params &params, QueryResult *out);
+    void run(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
+    void runOnce(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
     bool tryAttach(const QString &table, const QString &path, const QString &key);
     void detach(const QString &table);
     void verifyColumns(const QString &table);
@@ -160,6 +171,11 @@ private:
     bool mayBeEncrypted(const TableDef &def, const QString &path) const;
     EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
     QString passwordFor(const QString &table);
+
+    static void rowWritten(void *self, int op, const char *schema, const char *table, long long rowid);
+    void markWritten(const QString &schema);
+    void markAllWritten() { m_allWrittenAt = ++m_mark; }
+    void noteStatementWrites(sqlite3_stmt *st, int hookedBefore, bool failed);
 
     void clearStatementCache();
     sqlite3_stmt *cachedStatement(const QByteArray &sql) const;
@@ -180,6 +196,11 @@ private:
     PasswordPrompt m_prompt;
     std::function<void(const QString &)> m_keyChangeHook;
     QSet<Cursor *> m_cursors;
+    quint64 m_mark = 1, m_allWrittenAt = 1;
+    std::unordered_map<std::string, quint64> m_writtenAt; // lower-case schema -> mark of its last write
+    const char *m_lastHookSchema = nullptr; // the schema name SQLite passed last, and its slot
+    quint64 *m_lastHookSlot = nullptr;
+    int m_hookedRows = 0;
     int m_depth = 0;
     bool m_failedInner = false;
     QString m_failedTable;

@@ -2,6 +2,7 @@
 #include "data/DtmMobu.h"
 #include "engine/Cursor.h"
 #include <QSet>
+#include <algorithm>
 
 namespace Omise {
 namespace {
@@ -84,9 +85,9 @@ void ListupOmiseSelect(TDtmMobu &dm)
     ControlsSuspended suspended(pairs);
     {
         Transaction tx(db, {QStringLiteral("OmiseListSelect"), QStringLiteral("OmiseList")});
-        db.exec(QStringLiteral("DELETE FROM OmiseListSelect"));
         const QueryResult shops = db.select(
             QStringLiteral("SELECT TenmeiCode, HimokuCode1, HimokuCode2, HimokuCode3 FROM OmiseList ORDER BY TenmeiCode"));
+        QList<std::pair<qint64, qint64>> wanted;
         for (int i = 0; i < shops.size(); ++i) {
             // A category named in two slots of one shop is offered once.
             QSet<qint64> seen;
@@ -97,9 +98,23 @@ void ListupOmiseSelect(TDtmMobu &dm)
                 if (seen.contains(code))
                     continue;
                 seen.insert(code);
-                db.exec(QStringLiteral("INSERT INTO OmiseListSelect (TenmeiCode, HimokuCode) VALUES (:t, :h)"),
-                        {{QStringLiteral("t"), shops.toInt(i, kTenmeiCode)}, {QStringLiteral("h"), code}});
+                wanted.append({shops.toInt(i, kTenmeiCode), code});
             }
+        }
+        // Each page entry lists the pairs again; they are rewritten only when the shops changed, so
+        // that showing the page writes nothing and the cursors on the table keep their rows.
+        const QueryResult have = db.select(QStringLiteral("SELECT TenmeiCode, HimokuCode FROM OmiseListSelect ORDER BY TenmeiCode, HimokuCode"));
+        QList<std::pair<qint64, qint64>> sorted = wanted;
+        std::sort(sorted.begin(), sorted.end());
+        bool same = have.size() == sorted.size();
+        for (int i = 0; same && i < have.size(); ++i)
+            same = have.toInt(i, kTenmeiCode) == sorted[i].first && have.toInt(i, QStringLiteral("HimokuCode")) == sorted[i].second
+                && !have.isNull(i, kTenmeiCode) && !have.isNull(i, QStringLiteral("HimokuCode"));
+        if (!same) {
+            db.exec(QStringLiteral("DELETE FROM OmiseListSelect"));
+            for (const auto &[tenmei, himoku] : std::as_const(wanted))
+                db.exec(QStringLiteral("INSERT INTO OmiseListSelect (TenmeiCode, HimokuCode) VALUES (:t, :h)"),
+                        {{QStringLiteral("t"), tenmei}, {QStringLiteral("h"), himoku}});
         }
         tx.commit();
     }

@@ -1,4 +1,5 @@
 #include "CaptionDBNavi.h"
+#include <utility>
 #include "CursorGrid.h"
 #include "Dialogs.h"
 #include <QHBoxLayout>
@@ -317,8 +318,29 @@ void TCaptionDBNavi::updateEnabled()
 
 void TCaptionDBNavi::cursorChanged(Cursor *cursor, Change, int)
 {
-    if (cursor == m_cursor)
+    if (cursor != m_cursor)
+        return;
+    // Hidden, the buttons would only make a re-filtered cursor read its rows.
+    if (m_hidden && cursor->isOpen() && !cursor->isLoaded()) {
+        m_stale = true;
+        return;
+    }
+    updateEnabled();
+}
+
+void TCaptionDBNavi::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    if (!e->spontaneous())
+        m_hidden = true;
+}
+
+void TCaptionDBNavi::showEvent(QShowEvent *e)
+{
+    m_hidden = false;
+    if (std::exchange(m_stale, false))
         updateEnabled();
+    QWidget::showEvent(e);
 }
 
 void TCaptionDBNavi::clickButton(Button b)

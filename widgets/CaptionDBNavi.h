@@ -64,6 +64,8 @@ signals:
 protected:
     void cursorChanged(Cursor *cursor, Change change, int row) override;
     void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     friend class NaviButton;
@@ -77,6 +79,7 @@ private:
     CaptionPosition m_position = CaptionPosition::Top;
     Border m_border = Border::Frame;
     bool m_showCaptions = true, m_showGlyphs = true;
+    bool m_hidden = false, m_stale = false; // hidden with its page: the buttons follow when shown
     QColor m_hotColor = Qt::blue;
     QPixmap m_background;
 };

@@ -419,6 +419,21 @@ void CursorGridView::reset()
     m_resetting = false;
 }
 
+// A grid hidden with its page stops following its cursor until it is shown again (see
+// CursorModel::setDeferred); a minimised window is not a hidden page.
+void CursorGridView::hideEvent(QHideEvent *e)
+{
+    QTableView::hideEvent(e);
+    if (!e->spontaneous())
+        m_model->setDeferred(true);
+}
+
+void CursorGridView::showEvent(QShowEvent *e)
+{
+    m_model->setDeferred(false);
+    QTableView::showEvent(e);
+}
+
 bool CursorGridView::focusNextPrevChild(bool next)
 {
     if (m_resetting)

@@ -1,9 +1,11 @@
 #include "CursorModel.h"
 #include <algorithm>
+#include <utility>
 #include "Dialogs.h"
 #include "TextLimit.h"
 #include "engine/Dates.h"
 #include <QFont>
+#include <optional>
 
 Money GridRow::money(const QString &field) const
 {
@@ -31,7 +33,9 @@ void CursorModel::bind(Cursor *cursor)
     m_cursor = cursor;
     if (m_cursor)
         m_cursor->addObserver(this);
+    resolveFieldTypes();
     m_rows = m_cursor && m_cursor->isOpen() ? m_cursor->recordCount() : 0;
+    m_stale = false;
     m_untouched = false;
     refreshLookups();
     endResetModel();
@@ -44,6 +48,7 @@ void CursorModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    resolveFieldTypes();
     refreshLookups();
     endResetModel();
     emit footersChanged();
@@ -57,8 +62,17 @@ int CursorModel::columnOf(const QString &field) const
     return -1;
 }
 
+void CursorModel::resolveFieldTypes()
+{
+    m_fieldTypes.clear();
+    for (const GridColumn &col : std::as_const(m_columns))
+        m_fieldTypes << (m_cursor && m_cursor->hasField(col.field) ? m_cursor->fieldType(col.field) : FieldType::VarChar);
+}
+
 FieldType CursorModel::fieldTypeOf(int c) const
 {
+    if (c >= 0 && c < m_fieldTypes.size())
+        return m_fieldTypes[c];
     if (!m_cursor || c < 0 || c >= m_columns.size() || !m_cursor->hasField(m_columns[c].field))
         return FieldType::VarChar;
     return m_cursor->fieldType(m_columns[c].field);
@@ -123,7 +137,21 @@ int CursorModel::cursorRow(int modelRow) const
     return modelRow;
 }
 
-int CursorModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int CursorModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (m_stale)
+        return m_cursor && m_cursor->isOpen() ? m_cursor->recordCount() : 0;
+    return m_rows;
+}
+
+void CursorModel::setDeferred(bool on)
+{
+    m_deferred = on;
+    if (!on && std::exchange(m_stale, false) && m_cursor)
+        cursorChanged(m_cursor, Change::Reset, -1);
+}
 
 int CursorModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
@@ -194,7 +222,7 @@ CellStyle CursorModel::cellStyle(int row, int c) const
 
 QVariant CursorModel::dataUnchecked(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !m_cursor || index.row() >= m_rows || index.column() >= m_columns.size())
+    if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size())
         return {};
     const int c = index.column();
     const int r = cursorRow(index.row());
@@ -269,6 +297,41 @@ QVariant CursorModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void CursorModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    std::optional<CellStyle> style;
+    for (QModelRoleData &d : roleDataSpan) {
+        const int role = d.role();
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) {
+            d.setData(data(index, role));
+            continue;
+        }
+        try {
+            if (!style) {
+                if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size()) {
+                    d.clearData();
+                    continue;
+                }
+                style = cellStyle(index.row(), index.column());
+            }
+        } catch (...) {
+            d.clearData(); // a painting view must never see an exception
+            continue;
+        }
+        if (role == Qt::BackgroundRole)
+            d.setData(style->background.isValid() ? QVariant(style->background) : QVariant());
+        else if (role == Qt::ForegroundRole)
+            d.setData(style->text.isValid() ? QVariant(style->text) : QVariant());
+        else if (style->bold) {
+            QFont f;
+            f.setBold(true);
+            d.setData(f);
+        } else {
+            d.clearData();
+        }
+    }
+}
+
 Qt::ItemFlags CursorModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -297,7 +360,7 @@ QVariant CursorModel::headerData(int section, Qt::Orientation o, int role) const
             return int(Qt::AlignCenter);
         return {};
     }
-    if (role != Qt::DisplayRole || !m_cursor || section < 0 || section >= m_rows)
+    if (role != Qt::DisplayRole || !m_cursor || section < 0 || section >= rows())
         return {};
     if (cursorRow(section) != m_cursor->recNo())
         return QString();
@@ -513,10 +576,15 @@ void CursorModel::cursorChanged(Cursor *cursor, Change change, int row)
 {
     if (cursor != m_cursor)
         return;
+    if (m_deferred) {
+        m_stale = true;
+        return;
+    }
     const int count = cursor->isOpen() ? cursor->recordCount() : 0;
     switch (change) {
     case Change::Reset:
         beginResetModel();
+        resolveFieldTypes(); // a rule may have added the calculated or lookup field of a column
         m_rows = count;
         refreshLookups();
         endResetModel();

@@ -151,6 +151,12 @@ public:
     void refreshLookups(); // re-reads the lookup lists (also done on every reset)
     QString lookupText(int c, const QVariant &key) const;
 
+    // While the grid is hidden, changes of the cursor are not followed: the model answers from the
+    // cursor itself and resets once the grid is shown, so a cursor re-filtered behind a hidden page
+    // reads no rows until something asks for them.
+    void setDeferred(bool on);
+    bool isDeferred() const { return m_deferred; }
+
     // Database-grid operations; each shows a refusal's message and returns false.
     bool moveToRow(int row);  // posts (or drops an untouched appended row) and moves the cursor
     bool appendRow();         // posts the current row, then appends one at the end
@@ -165,6 +171,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A painted cell asks for several roles at once: its style is worked out once for all of them.
+    void multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
@@ -181,6 +189,8 @@ private:
     QVariant dataUnchecked(const QModelIndex &index, int role) const;
     QString footerTextUnchecked(int c) const;
     FieldType fieldTypeOf(int c) const;
+    void resolveFieldTypes();
+    QVector<FieldType> m_fieldTypes; // per column, resolved when columns or cursor change
     QString formatValue(int c, const QVariant &v) const;
     void markTouched() { m_untouched = false; }
 
@@ -188,6 +198,9 @@ private:
     QList<GridColumn> m_columns;
     QList<QHash<QString, QString>> m_lookups; // per column: key text -> shown text
     int m_rows = 0;
+    int rows() const { return rowCount(); }
+    bool m_deferred = false;
+    bool m_stale = false; // a change came while deferred: m_rows and the lookups are not current
     int m_pendingInsert = -1, m_pendingRemove = -1;
     bool m_readOnly = false;
     bool m_allowAppend = true;

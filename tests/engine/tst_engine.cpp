@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 
 class TestEngine : public QObject {
     Q_OBJECT
@@ -378,6 +379,151 @@ private Q_SLOTS:
             for (const char *f : {"RecordID", "Zandaka", "Twice"})
                 QCOMPARE(c.rowValue(i, QString::fromLatin1(f)), fresh.rowValue(i, QString::fromLatin1(f)));
         QVERIFY(c.recNo() >= 0 && c.recNo() < c.recordCount());
+    }
+
+    // Reopening or refreshing a cursor on the same query takes the rows it holds only while nothing
+    // it reads was written: after any change of its table or of its lookup table, by any path, it
+    // shows exactly what a new cursor reads.
+    void rowsKeptOnlyWhileUnwritten_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refresh"); // refresh() rather than close() and open()
+        for (bool refresh : {false, true}) {
+            const char *how = refresh ? "refresh" : "reopen";
+            for (const char *change : {"nothing", "post by another cursor", "delete by another cursor", "update by SQL",
+                                       "whole table deleted", "lookup table written", "rolled back", "file detached"})
+                QTest::addRow("%s, %s", how, change) << QString::fromLatin1(change) << refresh;
+        }
+    }
+    void rowsKeptOnlyWhileUnwritten()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, refresh);
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES "
+                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 120, 1010, 200), ('2026-01-03', 110, 1010, 300)"));
+        auto make = [&](Cursor &c) {
+            c.setFilterSql(QStringLiteral("KouzaCode = :k"), {{QStringLiteral("k"), 1010}});
+            c.addLookupField(QStringLiteral("HimokuName"), QStringLiteral("HimokuCode"), QStringLiteral("HimokuList"),
+                             QStringLiteral("HimokuCode"), QStringLiteral("Himokumei"));
+            c.open();
+        };
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        make(c);
+        QCOMPARE(c.recordCount(), 3);
+        const QString file = QStringLiteral("NyuuryokuData");
+        if (!refresh)
+            c.close();
+        if (change == QLatin1String("post by another cursor")) {
+            Cursor other(*db, file);
+            other.open();
+            other.append();
+            other.setDate(QStringLiteral("Hizuke"), QDate(2026, 1, 4));
+            other.setInt(QStringLiteral("HimokuCode"), 110);
+            other.setInt(QStringLiteral("KouzaCode"), 1010);
+            other.post();
+        } else if (change == QLatin1String("delete by another cursor")) {
+            Cursor other(*db, file);
+            other.open();
+            other.deleteRecord();
+        } else if (change == QLatin1String("update by SQL")) {
+            db->exec(QStringLiteral("UPDATE NyuuryokuData SET Sishutu = 999 WHERE Hizuke = '2026-01-02'"));
+        } else if (change == QLatin1String("whole table deleted")) {
+            db->exec(QStringLiteral("DELETE FROM NyuuryokuData"));
+        } else if (change == QLatin1String("lookup table written")) {
+            db->exec(QStringLiteral("UPDATE HimokuList SET Himokumei = '外食' WHERE HimokuCode = 110"));
+        } else if (change == QLatin1String("rolled back")) {
+            // Rows read inside a transaction that is then rolled back are gone.
+            if (refresh)
+                c.close();
+            Transaction tx(*db, {file});
+            db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-01-05', 110, 1010)"));
+            c.open();
+            QCOMPARE(c.recordCount(), 4);
+            if (!refresh)
+                c.close();
+        } else if (change == QLatin1String("file detached")) {
+            // What comes back after a detach may be another file (a restore, a password change).
+            TempDataFolder elsewhere;
+            {
+                Database o;
+                o.registerTables(Tables::all());
+                o.open(elsewhere.path());
+                o.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES ('2026-02-01', 110, 1010, 7)"));
+            }
+            db->detachAll();
+            QVERIFY(QFile::remove(db->tableFile(file)));
+            QVERIFY(QFile::copy(QDir(elsewhere.path()).filePath(file + QStringLiteral(".dat")), db->tableFile(file)));
+        }
+        if (refresh)
+            c.refresh();
+        else
+            c.open();
+        Cursor fresh(*db, file);
+        make(fresh);
+        QCOMPARE(c.recordCount(), fresh.recordCount());
+        for (int i = 0; i < c.recordCount(); ++i)
+            for (const char *f : {"RecordID", "Sishutu", "HimokuName"})
+                QCOMPARE(c.rowValue(i, QString::fromLatin1(f)), fresh.rowValue(i, QString::fromLatin1(f)));
+    }
+
+    // A lazy cursor re-filtered behind a hidden page goes to its last row without reading; whatever
+    // asks for it first (a rule, an edit) finds the rows of the new filter as they are by then.
+    void refilteredWithoutReading_data()
+    {
+        QTest::addColumn<QString>("then");
+        for (const char *then : {"read by a rule", "edited", "row deleted by another cursor", "rolled back"})
+            QTest::newRow(then) << QString::fromLatin1(then);
+    }
+    void refilteredWithoutReading()
+    {
+        QFETCH(QString, then);
+        db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES "
+                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 110, 1010, 200), "
+                                "('2026-01-01', 110, 1020, 300), ('2026-01-03', 110, 1020, 400)"));
+        int kouza = 1010;
+        auto make = [&](Cursor &c) {
+            c.setLazy(true);
+            c.setIndexFields({QStringLiteral("Hizuke")});
+            c.beforeClose = [&](Cursor &self) { self.setFilterSql(QStringLiteral("KouzaCode = :k"), {{QStringLiteral("k"), kouza}}); };
+            c.setFilterSql(QStringLiteral("KouzaCode = :k"), {{QStringLiteral("k"), kouza}});
+            c.open();
+        };
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        make(c);
+        QCOMPARE(c.recordCount(), 2);
+        kouza = 1020;
+        std::optional<Transaction> tx;
+        if (then == QLatin1String("rolled back")) {
+            tx.emplace(*db, QStringList{QStringLiteral("NyuuryokuData")});
+            db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES ('2026-01-09', 110, 1020, 900)"));
+        }
+        c.close();
+        c.open();
+        c.last();
+        QVERIFY(!c.isLoaded());
+        if (then == QLatin1String("row deleted by another cursor")) {
+            Cursor other(*db, QStringLiteral("NyuuryokuData"));
+            other.setFilterSql(QStringLiteral("Sishutu = 400"));
+            other.open();
+            other.deleteRecord();
+        } else if (then == QLatin1String("rolled back")) {
+            tx.reset();
+            QVERIFY(!c.isLoaded());
+        } else if (then == QLatin1String("edited")) {
+            c.edit();
+            c.setString(QStringLiteral("Bikou"), QStringLiteral("edited"));
+            c.post();
+            QCOMPARE(db->select(QStringLiteral("SELECT Sishutu FROM NyuuryokuData WHERE Bikou = 'edited'")).toMoney(0, QStringLiteral("Sishutu")),
+                     Money::fromRaw(400));
+        }
+        Cursor fresh(*db, QStringLiteral("NyuuryokuData"));
+        make(fresh);
+        fresh.last();
+        QCOMPARE(c.recordCount(), fresh.recordCount());
+        QCOMPARE(c.recNo(), fresh.recNo());
+        QVERIFY(c.eof());
+        QCOMPARE(c.asMoney(QStringLiteral("Sishutu")), fresh.asMoney(QStringLiteral("Sishutu")));
+        QCOMPARE(c.asMoney(QStringLiteral("Sishutu")), then == QLatin1String("row deleted by another cursor") ? Money::fromRaw(300) : Money::fromRaw(400));
     }
 
     void eventOrder()

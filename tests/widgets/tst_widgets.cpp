@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -539,6 +540,62 @@ private Q_SLOTS:
         nav.button(TCaptionDBNavi::Post)->click();
         QCOMPARE(c.state(), Cursor::State::Insert);
         QVERIFY(rec.has(QStringLiteral("error"), QStringLiteral("拒否")));
+    }
+
+    // A grid and a navigator hidden with their page let their lazy cursor be re-filtered without
+    // reading it; the model still answers from the cursor, and showing the page brings the grid,
+    // its current row, footers and buttons up to date.
+    void hiddenGridDoesNotReadItsCursor()
+    {
+        Cursor c(*db, QStringLiteral("NyuuryokuData"));
+        c.open();
+        addEntries(c);
+        int kouza = 9999; // no rows yet: the entries above have no account
+        c.setLazy(true);
+        c.beforeClose = [&](Cursor &self) {
+            self.setFilterSql(kouza ? QStringLiteral("KouzaCode = :k") : QStringLiteral("KouzaCode IS NULL"), {{QStringLiteral("k"), kouza}});
+        };
+        c.close();
+        c.open();
+        QWidget page;
+        auto *lay = new QVBoxLayout(&page);
+        auto *grid = new CursorGrid(&page);
+        grid->setColumns(ledgerColumns());
+        grid->bind(&c);
+        auto *nav = new TCaptionDBNavi(&page);
+        nav->bind(&c);
+        lay->addWidget(grid);
+        lay->addWidget(nav);
+        QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        showAndFocus(page, grid->view());
+        QCOMPARE(grid->model()->rowCount(), 0);
+        page.hide();
+
+        kouza = 0;
+        {
+            ControlsSuspended suspended(c);
+            c.close();
+            c.open();
+            c.last();
+        }
+        QVERIFY(!c.isLoaded());
+        QCOMPARE(grid->model()->rowCount(), 3); // asked, the model reads the cursor
+        QVERIFY(c.isLoaded());
+        QCOMPARE(grid->model()->index(2, 4).data().toString(), QStringLiteral("行3"));
+
+        c.close();
+        c.open();
+        c.last();
+        QVERIFY(!c.isLoaded());
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(resets.size(), 1);
+        QVERIFY(c.isLoaded());
+        QCOMPARE(grid->view()->currentIndex().row(), 2);
+        QCOMPARE(grid->footer()->text(2), QStringLiteral("21,000"));
+        QVERIFY(nav->button(TCaptionDBNavi::First)->isEnabled());
+        QVERIFY(!nav->button(TCaptionDBNavi::Last)->isEnabled());
     }
 
     // Cancelling a new, partly filled row from the navigator drops it; the grid must not try
