@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
-#include <csignal>
 #include <optional>
 
 class TestEngine : public QObject {
@@ -721,7 +720,7 @@ private Q_SLOTS:
         p.start(QStringLiteral(CRASH_WRITER), {folder->path(), QStringLiteral("hold")});
         QVERIFY(p.waitForStarted());
         QVERIFY(p.waitForReadyRead(20000));
-        ::kill(pid_t(p.processId()), SIGKILL);
+        killChild(p);
         p.waitForFinished();
         const QString journal = folder->file(QStringLiteral("NyuuryokuData.dat-journal"));
         QFile j(journal);
@@ -756,7 +755,7 @@ private Q_SLOTS:
             QVERIFY(p.waitForStarted());
             QVERIFY(p.waitForReadyRead(20000)); // first batch committed
             QTest::qWait(30 + run * 37);
-            ::kill(pid_t(p.processId()), SIGKILL);
+            killChild(p);
             p.waitForFinished();
             reopen();
             for (const char *t : {"NyuuryokuData", "NyuuryokuDataBank", "ZandakaList"})

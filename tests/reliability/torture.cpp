@@ -3,13 +3,13 @@
 //   torture [--kills N] [--seed S] [--folder DIR] [--max-wait-ms M]
 // Prints the figures and exits non-zero when any check failed. (torture --writer DIR SEED is the child.)
 #include "Torture.h"
+#include "TestSupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         QThread::msleep(rng.bounded(quint32(maxWait)));
         if (child.state() != QProcess::Running)
             ++writerErrors; // it stopped on its own: an operation failed
-        ::kill(pid_t(child.processId()), SIGKILL);
+        killChild(child);
         child.waitForFinished();
         committed.read(child.readAllStandardOutput());
         const QStringList problems = Torture::check(folder, committed);

@@ -9,7 +9,6 @@
 #include "widgets/Dialogs.h"
 #include <QProcess>
 #include <QtTest>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +44,7 @@ void killHoldingWriter(const QString &folder)
     p.start(QStringLiteral(CRASH_WRITER), {folder, QStringLiteral("hold")});
     QVERIFY(p.waitForStarted());
     QVERIFY(p.waitForReadyRead(20000));
-    ::kill(pid_t(p.processId()), SIGKILL);
+    killChild(p);
     p.waitForFinished();
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("NyuuryokuData.dat-journal"))));
 }
@@ -305,7 +304,7 @@ private slots:
         QByteArray out;
         QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput(), committed = {}, committed.read(out),
                                   !committed.transfers.isEmpty() && !committed.summaries.isEmpty()), 30000);
-        ::kill(pid_t(child.processId()), SIGKILL);
+        killChild(child);
         child.waitForFinished();
         committed = {};
         committed.read(out + child.readAllStandardOutput());

@@ -2,6 +2,8 @@
 #include "data/DataFolder.h"
 #include "engine/Database.h"
 #include <QDate>
+#include <QProcess>
+#include <csignal>
 
 TempDataFolder::TempDataFolder(bool create)
 {
@@ -37,4 +39,12 @@ QStringList queryRows(Database &db, const QString &sql)
         out << cells.join(QLatin1Char(' '));
     }
     return out;
+}
+
+bool killChild(QProcess &p)
+{
+    const qint64 pid = p.processId();
+    if (p.state() != QProcess::Running || pid <= 1)
+        return false;
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }

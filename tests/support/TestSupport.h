@@ -8,6 +8,12 @@
 #include <optional>
 
 class Database;
+class QProcess;
+
+// Kills a running child at once. Does nothing when it has already ended: its id is 0 then, and a
+// signal to 0 would reach every process of our own group (the test runner with it).
+// Returns whether the signal was sent.
+bool killChild(QProcess &p);
 
 // The rows a query returns, each as its values joined by single spaces (empty for NULL).
 QStringList queryRows(Database &db, const QString &sql);

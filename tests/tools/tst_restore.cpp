@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 
 namespace {
 enum Refusal { Damaged, TableMissing, UnknownPassword, EmptyFolder, InsideData };
@@ -275,9 +274,10 @@ private slots:
         if (timed) {
             QVERIFY(p.waitForReadyRead(20000));
             QTest::qWait(delay);
-            ::kill(pid_t(p.processId()), SIGKILL);
+            killChild(p);
         }
-        QVERIFY(p.waitForFinished(60000));
+        if (p.state() != QProcess::NotRunning)
+            QVERIFY(p.waitForFinished(60000));
         if (timed && p.exitStatus() == QProcess::NormalExit)
             QSKIP("the restore ended before the kill");
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
