@@ -80,6 +80,8 @@ TDtmMobu::~TDtmMobu()
 {
     m_memoryCursor.reset();
     m_cursors.clear();
+    DatabaseMobu.close(); // before the folder is let go
+    m_folderLock.unlock();
 }
 
 Cursor *TDtmMobu::make(const QString &table)
@@ -150,10 +152,17 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         c->close();
     closeAll();
 
-    // 2. The data folder: the first argument when it names an existing folder.
+    // 2. The data folder: the first argument when it names an existing folder. No other program may
+    // have it open: what follows takes journals and a restore under way for a crash's leftovers.
     const QString arg = arguments.value(1);
-    recoverInterruptedRestore(arg);
+    if (!recoverInterruptedRestore(arg))
+        return StartResult::Terminate;
     m_dataFolder = (!arg.isEmpty() && QFileInfo(arg).isDir()) ? arg : defaultDataFolder();
+    if (!m_folderLock.lock(m_dataFolder)) {
+        m_messages.warning(ErrorText::folderInUse(m_dataFolder));
+        m_terminate = true;
+        return StartResult::Terminate;
+    }
 
     // 3. The private folder for temporary files (one level; the documents folder is not made).
     const QString docs = getMyDocumentsPath();
@@ -263,12 +272,17 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 }
 
 // A restore cut short by a crash is finished or rolled back before the folder is chosen: until then
-// the folder may be under another name.
-void TDtmMobu::recoverInterruptedRestore(const QString &argument)
+// the folder may be under another name. False when another program has a folder open (said so).
+bool TDtmMobu::recoverInterruptedRestore(const QString &argument)
 {
     for (const QString &folder : {argument, defaultDataFolder()}) {
         if (folder.isEmpty())
             continue;
+        if (!m_folderLock.lock(folder)) {
+            m_messages.warning(ErrorText::folderInUse(folder));
+            m_terminate = true;
+            return false;
+        }
         // No file of a folder about to be renamed may stay open.
         if (QFileInfo::exists(RestoreJournal::path(folder)))
             DatabaseMobu.close();
@@ -289,6 +303,7 @@ void TDtmMobu::recoverInterruptedRestore(const QString &argument)
         if (QFileInfo(folder).isDir())
             break; // the folder the start goes on with
     }
+    return true;
 }
 
 std::vector<Cursor *> TDtmMobu::listCursors() const

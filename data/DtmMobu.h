@@ -4,6 +4,7 @@
 #include "UserMessages.h"
 #include "engine/Cursor.h"
 #include "engine/Database.h"
+#include "engine/FolderLock.h"
 #include "engine/Query.h"
 #include <QDate>
 #include <QStringList>
@@ -78,12 +79,13 @@ private:
     void openCursorsOfStep(const std::vector<Cursor *> &cursors);
     void setupAccountQuery(Query &q, int from, int to, bool withSiharaibi);
     void installWithdrawnEntryFilters();
-    void recoverInterruptedRestore(const QString &argument);
+    bool recoverInterruptedRestore(const QString &argument);
 
     UserMessages &m_messages;
     std::vector<std::unique_ptr<Cursor>> m_cursors;
     std::unique_ptr<Cursor> m_memoryCursor;
     QString m_dataFolder, m_privateFolder;
+    FolderLock m_folderLock; // held from the choice of the folder to the end of the module
     bool m_terminate = false;
     int m_memoryCreations = 0;
 };

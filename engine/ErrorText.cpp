@@ -41,6 +41,13 @@ QString readOnlyFolder(const QString &folder, const QString &reason)
         .arg(QDir::toNativeSeparators(folder), reason);
 }
 
+QString folderInUse(const QString &folder)
+{
+    return QStringLiteral("データフォルダ %1 は、ほかの Mobuly またはインデックス再作成で開かれています。\r\n"
+                          "同じデータフォルダを同時に二つのプログラムで開くことはできません。そちらを終了してから、もう一度実行してください。")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 QString foreignJournals(const QString &folder)
 {
     return QStringLiteral("データフォルダ %1 には、別の場所で書き込みの途中だった記録が残っています。\r\n"

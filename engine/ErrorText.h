@@ -19,6 +19,8 @@ QString damagedTable(const QString &table, const QString &file);
 QString unusableFile(const QString &table, const QString &file, const QString &reason);
 // Nothing can be written into the data folder.
 QString readOnlyFolder(const QString &folder, const QString &reason);
+// Another program (Mobuly or Reindexer) has the data folder open.
+QString folderInUse(const QString &folder);
 // Journals of a commit that was under way in another folder (the folder was copied or moved).
 QString foreignJournals(const QString &folder);
 // A table that could not be opened earlier in this run, named when another operation needs it.

@@ -3,6 +3,8 @@
 #include "Reindex.h"
 #include "ReindexUi.h"
 #include "data/Tables.h"
+#include "engine/ErrorText.h"
+#include "engine/FolderLock.h"
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -153,6 +155,12 @@ void TFormReindex::ButtonExecuteClick()
     const QString folder = QFileInfo(*file).absolutePath();
     if (!Reindex::isDataFolder(folder)) {
         m_ui.plain(WrongFolder);
+        return;
+    }
+    // Not while Mobuly (or another of us) has the folder open; held until the files are let go.
+    FolderLock lock;
+    if (!lock.lock(folder)) {
+        m_ui.warning(ErrorText::folderInUse(folder));
         return;
     }
     if (!m_ui.confirm(QStringLiteral("インデックスを再作成しますか？")))

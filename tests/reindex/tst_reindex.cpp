@@ -1,7 +1,9 @@
 // The index rebuild program: the window's flow with its dialogs, the fifteen tables and their
 // indexes, failures (missing, damaged, refused in the middle), passwords, and data left as it was.
 #include "TestSupport.h"
+#include "data/DtmMobu.h"
 #include "data/Tables.h"
+#include "engine/ErrorText.h"
 #include "engine/Database.h"
 #include "reindex/AboutBox.h"
 #include "reindex/FormReindex.h"
@@ -312,6 +314,27 @@ private Q_SLOTS:
         QVERIFY(deleted.contains(QStringLiteral("NyuuryokuDataZeiHoken:primary")) || table == QStringLiteral("NyuuryokuDataZeiHoken"));
         QVERIFY(deleted.contains(QStringLiteral("CreditMaster:all")) || table == QStringLiteral("CreditMaster"));
         verifyIndexes(*db, table);
+    }
+
+    // Not while Mobuly has the folder open: said before any question, nothing dropped or built;
+    // once Mobuly has ended, the run goes ahead.
+    void refusedWhileMobulyHasTheFolder()
+    {
+        dropIndexes({QStringLiteral("CreditMaster")});
+        {
+            RecordingMessages msgs;
+            TDtmMobu mobu(msgs);
+            QCOMPARE(mobu.start({QStringLiteral("Mobuly"), folder->path()}), TDtmMobu::StartResult::Ok);
+            execute();
+            QCOMPARE(ui->kinds(), QStringList{"warning"});
+            QCOMPARE(ui->shown.value(0).second, ErrorText::folderInUse(folder->path()));
+            QCOMPARE(form->ProgressBar->value(), 0);
+        }
+        QVERIFY(!openDb()->hasIndexes(QStringLiteral("CreditMaster")));
+        ui->shown.clear();
+        execute();
+        QCOMPARE(form->PanelMsg->text(), Done);
+        verifyIndexes(*openDb(), QStringLiteral("CreditMaster"));
     }
 
     void zeiHokenKeepsOtherIndexes()

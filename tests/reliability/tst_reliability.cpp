@@ -5,6 +5,7 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
+#include "engine/ErrorText.h"
 #include "summary/DtmShuukei.h"
 #include "widgets/Dialogs.h"
 #include <QProcess>
@@ -109,6 +110,46 @@ private slots:
     {
         ::chmod(QFile::encodeName(folder->path()).constData(), 0777);
         folder.reset();
+    }
+
+    // One program at a time per folder. A second start is refused before it touches a file (it would
+    // take the first one's live journals for a crash's leftovers), from another process or this one;
+    // the holder's own restart keeps the folder, and a holder killed lets it go.
+    void secondProgramOnTheFolderRefused()
+    {
+        const QString book = folder->path() + QStringLiteral("/MobuTable");
+        Torture::seed(book);
+        const QStringList refused{ErrorText::folderInUse(book)};
+        QProcess writer;
+        writer.start(QStringLiteral(TORTURE), {QStringLiteral("--writer"), book, QStringLiteral("7")});
+        QVERIFY(writer.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += writer.readAllStandardOutput()).contains("ready"), 30000);
+        {
+            TDtmMobu second(msgs);
+            QCOMPARE(second.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Terminate);
+            QCOMPARE(msgs.texts(), refused);
+        }
+        killChild(writer);
+        writer.waitForFinished();
+        out += writer.readAllStandardOutput();
+        Torture::Committed committed;
+        committed.read(out);
+        QCOMPARE(Torture::check(book, committed), QStringList());
+
+        msgs.clear();
+        TDtmMobu first(msgs);
+        QCOMPARE(first.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+        {
+            RecordingMessages other;
+            TDtmMobu second(other);
+            QCOMPARE(second.start({QStringLiteral("Mobuly"), QDir(book).filePath(QStringLiteral("../MobuTable"))}),
+                     TDtmMobu::StartResult::Terminate);
+            QCOMPARE(other.texts(), QStringList{ErrorText::folderInUse(QDir(book).filePath(QStringLiteral("../MobuTable")))});
+        }
+        QCOMPARE(first.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+        QCOMPARE(msgs.texts(), QStringList());
+        QVERIFY(first.TableKouzaList->isOpen());
     }
 
     // A writer killed before its journals pointed to its super-journal leaves that file behind;
