@@ -110,6 +110,17 @@ bool CreditCardChoiceWidget::takeRadio()
     return on;
 }
 
+void CreditCardChoiceWidget::showListedYear()
+{
+    if (nendo)
+        ::showListedYear(nendo, m_dm);
+}
+
+void showListedYear(QComboBox *box, TDtmMobu &dm)
+{
+    showNendoIn(box, dm.DatabaseMobu, Nendo::yearOfDays(dm, dm.CurNendoKaisibi, dm.CurNendoShuuryoubi).value_or(0));
+}
+
 void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget *masterGrid, const QList<QWidget *> &lower,
                             QWidget *detailGrid)
 {

@@ -40,6 +40,9 @@ public:
     int takeCard();
     // The card box follows the radios; returns whether a card is named.
     bool takeRadio();
+    // The year box names the year of the days the lists are filtered by (the schedule page moves
+    // them without a choice here).
+    void showListedYear();
 
 private:
     TDtmMobu &m_dm;
@@ -49,6 +52,10 @@ private:
 // controls, their instalments. A nullptr in a row stands for the stretch that parts its controls.
 void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget *masterGrid, const QList<QWidget *> &lower,
                             QWidget *detailGrid);
+
+// Shows in box the fiscal year of the days the lists are filtered by (CurNendoKaisibi to
+// CurNendoShuuryoubi, which need not be CurNendo's); none when no fiscal year has them.
+void showListedYear(QComboBox *box, TDtmMobu &dm);
 
 // A credit list's navigator on cursor: first to last, delete, post and cancel.
 TCaptionDBNavi *makeListNavi(QWidget *parent, const QString &name, Cursor *cursor);

@@ -116,6 +116,7 @@ void CreditEditPage::tabEntered()
     m_list.setView(CreditListRules::View::All);
     m_list.setKouzaShitei(RadioCreditDataKakunin->isChecked());
     m_list.reopen();
+    m_choice->showListedYear();
 }
 
 void CreditEditPage::ComboCreditKakuninNendoPropertiesCloseUp() { m_choice->chooseNendo(); }

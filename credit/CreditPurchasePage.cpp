@@ -141,6 +141,7 @@ void CreditPurchasePage::tabEntered()
         m_list.setView(CreditListRules::View::Input12);
         m_list.setKouzaShitei(RadioKouzaCredit->isChecked());
         m_list.reopen();
+        m_choice->showListedYear();
     });
 }
 

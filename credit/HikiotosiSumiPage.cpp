@@ -101,7 +101,7 @@ void HikiotosiSumiPage::enterPage()
     fillNendoChooser(ComboNendo, m_dm.DatabaseMobu);
     // The year of the rows listed: the restart after the settings page and the schedule page move
     // CurNendo and the bounds apart, and the loan page is entered without a fiscal-year choice.
-    showNendoIn(ComboNendo, m_dm.DatabaseMobu, Nendo::yearOfDays(m_dm, m_dm.CurNendoKaisibi, m_dm.CurNendoShuuryoubi).value_or(0));
+    showListedYear(ComboNendo, m_dm);
     if (m_kind == HikiotosiKind::Credit) {
         fillCards();
         m_dm.CreditEditKouzaShitei = RadioKouzaCreditEdit->isChecked();

@@ -6,6 +6,8 @@
 #include "MainWindowFixture.h"
 #include "GuiKeys.h"
 #include "app/FormMobuly.h"
+#include "credit/CreditEditPage.h"
+#include "credit/CreditPurchasePage.h"
 #include "credit/HikiotosiSumiPage.h"
 #include "credit/SiharaiYoteihyouPage.h"
 #include "data/DtmMobu.h"
@@ -29,6 +31,8 @@ void seed(Database &db)
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES "
                            "(1020, '現金', 1, 'へそくり'), (3010, '銀行口座', 1, 'A銀行'), (3020, '銀行口座', 1, 'B銀行'), "
                            "(5010, 'ローン', 0, '車ローン')"));
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, "
+                           "HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES (4010, 'クレジットカード', 0, 'Aカード', '15日', '翌月', '27日', 3010, '前営業日')"));
     for (int y : {Y - 2, Y - 1}) {
         const auto d = FiscalYear::days(y, 12);
         db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (:y, :a, :b)"),
@@ -56,6 +60,9 @@ void seed(Database &db)
             row(4, second, 110, 0, 300);
             row(3, first, 110, 0, 700);
         }
+        // A card purchase a year.
+        db.exec(QStringLiteral("INSERT INTO CreditMaster (KouzaCode, RiyouNengappi, HimokuCode, Counter, CreditKingaku, BunkatuKaisuu) VALUES (4010, :d, 110, 0, 50000000, 1)"),
+                {{QStringLiteral("d"), QDate(y, 6, 1)}});
         // A withdrawn loan payment a year.
         db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES (:d, 950, 5010, 300000000)"),
                 {{QStringLiteral("d"), QDate(y, 3, 27)}});
@@ -204,6 +211,31 @@ private Q_SLOTS:
         GuiKeys::key(Qt::Key_Escape);
         QCOMPARE(c.state(), Cursor::State::Browse);
         QCOMPARE(c.recordCount(), 4);
+    }
+
+    // The card lists after a year chosen on the schedule page while the card page was the input
+    // page: the lists take that year's days at their next reopening, and each view's year box must
+    // name it.
+    void cardListsShowTheYearOfTheirRows()
+    {
+        startProgram();
+        form->ButtonCredit->click();
+        form->BtnSiharaiYotei->click();
+        auto *yotei = form->page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei);
+        yotei->ComboSiharaiNendo->setFocus();
+        GuiKeys::key(Qt::Key_Up);
+        QCOMPARE(yotei->ComboSiharaiNendo->currentText(), QString::number(Y - 1));
+        form->BtnInputSheet->click();
+        auto *edit = form->page<CreditEditPage>(MobuPage::CreditEdit);
+        auto *purchases = form->page<CreditPurchasePage>(MobuPage::CreditInput12);
+        for (int tab : {4, 0}) {
+            form->PageControlCredit->setCurrentIndex(tab);
+            QComboBox *box = tab == 4 ? edit->ComboCreditKakuninNendo : purchases->ComboCreditNendo;
+            Cursor &c = *(tab == 4 ? edit->GridCredit : purchases->GridCredit)->cursor();
+            QCOMPARE(c.recordCount(), 1);
+            QCOMPARE(c.rowValue(0, QStringLiteral("RiyouNengappi")).toDate(), QDate(Y - 1, 6, 1));
+            QCOMPARE(box->currentText(), QString::number(Y - 1));
+        }
     }
 
     // The loan page is entered without a fiscal-year choice: after the restart its list of withdrawn
