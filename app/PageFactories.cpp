@@ -9,6 +9,7 @@
 #include "master/KouzaListPage.h"
 #include "master/OmiseListPage.h"
 #include "master/ShokiSetteiPage.h"
+#include "credit/CreditCardChoiceWidget.h"
 #include "credit/CreditEditPage.h"
 #include "credit/CreditPurchasePage.h"
 #include "credit/LoanEntryPage.h"
@@ -60,6 +61,8 @@ void createPages(TFormMobuly &form)
         form.setPage(MobuPage::Bank, bank);
         bank->setPickLists(lists);
         form.onShown(MobuPage::Bank, [bank] { bank->enterPage(); });
+        for (LedgerPage *ledger : {static_cast<LedgerPage *>(genkin), static_cast<LedgerPage *>(bank)})
+            form.addHook(MobuHook::ModulesRestarted, [ledger] { Dialogs::guarded([ledger] { ledger->refreshLists(); }); });
     }
     {
         // The tax page with its three sub-pages; the ledger grids' copy menu and the slip copy.
@@ -184,6 +187,20 @@ void createPages(TFormMobuly &form)
         form.onShown(MobuPage::Loan, [&form, loanEdit] {
             if (form.PageControlLoan->currentIndex() == 3)
                 loanEdit->tabEntered();
+        });
+        // Leaving the settings page restarts the data module, which makes the first account (a purse)
+        // the card of the lists too: the card pages take back the cards they show, and every card box
+        // offers the cards as the settings page left them.
+        form.addHook(MobuHook::ModulesRestarted, [&form, &dm] {
+            Dialogs::guarded([&form, &dm] {
+                for (auto *choice : form.findChildren<CreditCardChoiceWidget *>())
+                    choice->refreshLists();
+                if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12))
+                    dm.CurKouzaCodeCredit = purchase->pageAccount().kouzaCode;
+                for (MobuPage p : {MobuPage::CreditPaidList, MobuPage::LoanPaidList})
+                    if (auto *paid = form.page<HikiotosiSumiPage>(p))
+                        paid->refreshLists();
+            });
         });
         if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
             creditEdit->cardChosen = [purchase](int code) {

@@ -116,6 +116,15 @@ void CreditCardChoiceWidget::showListedYear()
         ::showListedYear(nendo, m_dm);
 }
 
+void CreditCardChoiceWidget::refreshLists()
+{
+    fillCards(true);
+    if (nendo) {
+        fillNendoChooser(nendo, m_dm.DatabaseMobu);
+        showListedYear();
+    }
+}
+
 void showListedYear(QComboBox *box, TDtmMobu &dm)
 {
     showNendoIn(box, dm.DatabaseMobu, Nendo::yearOfDays(dm, dm.CurNendoKaisibi, dm.CurNendoShuuryoubi).value_or(0));

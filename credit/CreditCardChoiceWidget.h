@@ -43,6 +43,9 @@ public:
     // The year box names the year of the days the lists are filtered by (the schedule page moves
     // them without a choice here).
     void showListedYear();
+    // The cards and years read anew (the settings page may have added some); the card shown stays
+    // chosen and the year box names the year listed.
+    void refreshLists();
 
 private:
     TDtmMobu &m_dm;

@@ -95,6 +95,14 @@ void HikiotosiSumiPage::reopen()
     c.last();
 }
 
+void HikiotosiSumiPage::refreshLists()
+{
+    if (m_card)
+        m_dm.CurKouzaCodeCreditEdit = m_card->chosenCard();
+    fillNendoChooser(ComboNendo, m_dm.DatabaseMobu);
+    showListedYear(ComboNendo, m_dm);
+}
+
 void HikiotosiSumiPage::enterPage()
 {
     CursorGridView::commitAllEditors();

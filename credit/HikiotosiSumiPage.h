@@ -20,6 +20,9 @@ public:
     // The input sheet's button: (cards) the card list read anew with its first card chosen; the list
     // read again for the current fiscal year.
     void enterPage();
+    // After the settings page (its restart made the first account the card of the list): the card
+    // shown is the list's card again; the years read anew, the year listed shown.
+    void refreshLists();
 
     // ComboCreditSumiNendoPropertiesCloseUp / ComboLoanNendoPropertiesCloseUp
     void ComboNendoPropertiesCloseUp();

@@ -221,6 +221,17 @@ void LedgerPage::fillKouzaList()
     ComboKouza->setCurrentIndex(ComboKouza->count() > 0 ? 0 : -1);
 }
 
+void LedgerPage::refreshLists()
+{
+    fillKouzaList();
+    if (const int i = ComboKouza->findData(m_rules.shownKouza(m_kind)); i >= 0) {
+        const QSignalBlocker block(ComboKouza);
+        ComboKouza->setCurrentIndex(i);
+    }
+    fillNendoList();
+    showNendo(m_rules.shownNendo(m_kind).value_or(0));
+}
+
 void LedgerPage::enterPage()
 {
     Dialogs::guarded([this] { enterPageSteps(); });

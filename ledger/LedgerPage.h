@@ -34,6 +34,9 @@ public:
     // The button "現金・電子ﾏﾈｰ" or "銀行口座", after the main window posted pending edits and
     // before it shows the page.
     void enterPage();
+    // The account and year lists read anew after the settings page (accounts and fiscal years may
+    // have been added there); the account and year of the rows listed stay chosen.
+    void refreshLists();
     // The pick lists of the right-hand panel: this page takes entries from them and accepts their drops.
     void setPickLists(PickListWidget *lists);
     // The account chooser's text and key.

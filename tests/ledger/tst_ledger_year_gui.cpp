@@ -213,6 +213,74 @@ private Q_SLOTS:
         QCOMPARE(c.recordCount(), 4);
     }
 
+    // An account and a fiscal year added on the settings page are offered by the ledger shown on
+    // return; the ledger keeps the account and the year it lists.
+    void accountAddedInSettingsIsOffered()
+    {
+        QFETCH(bool, bank);
+        startProgram();
+        if (bank)
+            form->ButtonBank->click();
+        LedgerPage *page = ledger(bank);
+        chooseSecondAccount(page);
+        const int kouza = bank ? 3020 : 1020;
+        QCOMPARE(page->ComboKouza->currentData().toInt(), kouza);
+        form->BtnSettei->click();
+        mobu->DatabaseMobu.exec(bank ? QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3030, '銀行口座', 1, 'C銀行')")
+                                     : QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (1030, '現金', 1, '小銭入れ')"));
+        const auto next = FiscalYear::days(Y + 1, 12);
+        mobu->DatabaseMobu.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (:y, :a, :b)"),
+                                {{QStringLiteral("y"), Y + 1}, {QStringLiteral("a"), next->first}, {QStringLiteral("b"), next->second}});
+        form->BtnInputSheet->click();
+        QCOMPARE(form->visibleInputPage(), bank ? MobuPage::Bank : MobuPage::Genkin);
+        QVERIFY(page->ComboNendo->findText(QString::number(Y + 1)) >= 0);
+        QCOMPARE(page->ComboNendo->currentText(), QString::number(Y));
+        QStringList offered;
+        for (int i = 0; i < page->ComboKouza->count(); ++i)
+            offered << page->ComboKouza->itemText(i);
+        QCOMPARE(offered, bank ? QStringList({"A銀行", "B銀行", "C銀行"}) : QStringList({"財布", "へそくり", "小銭入れ"}));
+        QCOMPARE(page->ComboKouza->currentData().toInt(), kouza);
+        QCOMPARE(page->Grid->cursor()->rowValue(0, QStringLiteral("KouzaCode")).toInt(), kouza);
+    }
+    void accountAddedInSettingsIsOffered_data()
+    {
+        QTest::addColumn<bool>("bank");
+        QTest::newRow("cash") << false;
+        QTest::newRow("bank") << true;
+    }
+
+    // Leaving the settings page makes the first account (a purse) the card of the lists too: the card
+    // views must keep listing the card they show, and offer a card added there.
+    void cardListsKeepTheirCardAfterSettings()
+    {
+        startProgram();
+        form->ButtonCredit->click();
+        auto *edit = form->page<CreditEditPage>(MobuPage::CreditEdit);
+        auto *purchases = form->page<CreditPurchasePage>(MobuPage::CreditInput12);
+        form->BtnSettei->click();
+        mobu->DatabaseMobu.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, "
+                                               "Siharaibi, HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES "
+                                               "(4020, 'クレジットカード', 0, 'Bカード', '15日', '翌月', '27日', 3010, '前営業日')"));
+        form->BtnInputSheet->click();
+        QCOMPARE(mobu->CurKouzaCode, 1010);
+        for (int tab : {4, 0, 3}) {
+            form->PageControlCredit->setCurrentIndex(tab);
+            if (tab == 3) {
+                // The list of booked withdrawals lists the card it shows as well.
+                QCOMPARE(mobu->CurKouzaCodeCreditEdit, 4010);
+                continue;
+            }
+            QComboBox *box = tab == 4 ? edit->ComboBoxCreditDataKakunin : purchases->ComboBoxCredit;
+            QCOMPARE(box->count(), 2);
+            QCOMPARE(box->itemText(1), QStringLiteral("Bカード"));
+            QCOMPARE(box->currentText(), QStringLiteral("Aカード"));
+            Cursor &c = *(tab == 4 ? edit->GridCredit : purchases->GridCredit)->cursor();
+            QCOMPARE(c.recordCount(), 1);
+            QCOMPARE(c.rowValue(0, QStringLiteral("KouzaCode")).toInt(), 4010);
+        }
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+    }
+
     // The card lists after a year chosen on the schedule page while the card page was the input
     // page: the lists take that year's days at their next reopening, and each view's year box must
     // name it.
