@@ -89,6 +89,18 @@ class TstLedgerYearGui : public QObject, protected MainWindowFixture {
         return out;
     }
 
+    // The user chooses last year on the payment schedule (which moves the period bounds, not CurNendo)
+    // and returns to the input sheet.
+    void lastYearOnTheSchedule()
+    {
+        form->BtnSiharaiYotei->click();
+        auto *yotei = form->page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei);
+        yotei->ComboSiharaiNendo->setFocus();
+        GuiKeys::key(Qt::Key_Up);
+        QCOMPARE(yotei->ComboSiharaiNendo->currentText(), QString::number(Y - 1));
+        form->BtnInputSheet->click();
+    }
+
     // The user picks the second account of the page's list with the keyboard.
     void chooseSecondAccount(LedgerPage *page)
     {
@@ -155,12 +167,7 @@ private Q_SLOTS:
         int nendo = Y;
         if (viaSchedule) {
             // The schedule's year moves the bounds; the ledger takes them on its next re-filter.
-            form->BtnSiharaiYotei->click();
-            auto *yotei = form->page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei);
-            yotei->ComboSiharaiNendo->setFocus();
-            GuiKeys::key(Qt::Key_Up);
-            QCOMPARE(yotei->ComboSiharaiNendo->currentText(), QString::number(Y - 1));
-            form->BtnInputSheet->click();
+            lastYearOnTheSchedule();
             chooseSecondAccount(page);
             nendo = Y - 1;
         } else {
@@ -288,12 +295,7 @@ private Q_SLOTS:
     {
         startProgram();
         form->ButtonCredit->click();
-        form->BtnSiharaiYotei->click();
-        auto *yotei = form->page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei);
-        yotei->ComboSiharaiNendo->setFocus();
-        GuiKeys::key(Qt::Key_Up);
-        QCOMPARE(yotei->ComboSiharaiNendo->currentText(), QString::number(Y - 1));
-        form->BtnInputSheet->click();
+        lastYearOnTheSchedule();
         auto *edit = form->page<CreditEditPage>(MobuPage::CreditEdit);
         auto *purchases = form->page<CreditPurchasePage>(MobuPage::CreditInput12);
         for (int tab : {4, 0}) {
