@@ -158,11 +158,8 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     if (!recoverInterruptedRestore(arg))
         return StartResult::Terminate;
     m_dataFolder = (!arg.isEmpty() && QFileInfo(arg).isDir()) ? arg : defaultDataFolder();
-    if (!m_folderLock.lock(m_dataFolder)) {
-        m_messages.warning(ErrorText::folderInUse(m_dataFolder));
-        m_terminate = true;
+    if (!holdFolder(m_dataFolder))
         return StartResult::Terminate;
-    }
 
     // 3. The private folder for temporary files (one level; the documents folder is not made).
     const QString docs = getMyDocumentsPath();
@@ -271,6 +268,17 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     return StartResult::Ok;
 }
 
+// Takes the folder's lock (kept while it is already held); says so and asks to end when another
+// program has the folder.
+bool TDtmMobu::holdFolder(const QString &folder)
+{
+    if (m_folderLock.lock(folder))
+        return true;
+    m_messages.warning(ErrorText::folderInUse(folder));
+    m_terminate = true;
+    return false;
+}
+
 // A restore cut short by a crash is finished or rolled back before the folder is chosen: until then
 // the folder may be under another name. False when another program has a folder open (said so).
 bool TDtmMobu::recoverInterruptedRestore(const QString &argument)
@@ -278,11 +286,8 @@ bool TDtmMobu::recoverInterruptedRestore(const QString &argument)
     for (const QString &folder : {argument, defaultDataFolder()}) {
         if (folder.isEmpty())
             continue;
-        if (!m_folderLock.lock(folder)) {
-            m_messages.warning(ErrorText::folderInUse(folder));
-            m_terminate = true;
+        if (!holdFolder(folder))
             return false;
-        }
         // No file of a folder about to be renamed may stay open.
         if (QFileInfo::exists(RestoreJournal::path(folder)))
             DatabaseMobu.close();

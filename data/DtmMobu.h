@@ -80,6 +80,7 @@ private:
     void setupAccountQuery(Query &q, int from, int to, bool withSiharaibi);
     void installWithdrawnEntryFilters();
     bool recoverInterruptedRestore(const QString &argument);
+    bool holdFolder(const QString &folder);
 
     UserMessages &m_messages;
     std::vector<std::unique_ptr<Cursor>> m_cursors;

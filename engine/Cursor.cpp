@@ -1012,7 +1012,7 @@ void Cursor::post()
     }
     // The engine fills in only the AUTOINC fields of a new row: read those back.
     if (inserting) {
-        if (m_readBackSql.isEmpty()) {
+        if (!std::exchange(m_readBackMade, true)) {
             QStringList cols;
             for (int i = 0; i < nf; ++i)
                 if (m_def->fields[i].type == FieldType::AutoInc) {

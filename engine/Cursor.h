@@ -212,6 +212,7 @@ private:
     QList<CursorObserver *> m_observers;
     QString m_readBackSql; // the AUTOINC fields of a new row read back, made on the first insert
     QVector<int> m_readBackCols;
+    bool m_readBackMade = false; // tables without AUTOINC fields have no read-back statement
     QHash<quint64, QString> m_insertSql; // by the filled fields of the row
     QString m_updateSql;
     mutable QVector<int> m_orderCols; // the order's fields as columns, made on the first comparison

@@ -677,16 +677,17 @@ void Database::runOnce(const QString &sql, const Params &params, QueryResult *ou
                 throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータの数が合いません (%1 / %2)。").arg(bound->size()).arg(n));
             for (int i = 1; i <= n; ++i)
                 bindValue(st, i, bound->at(i - 1));
-        }
-        for (int i = 1; i <= n && !bound; ++i) {
-            const char *pn = sqlite3_bind_parameter_name(st, i);
-            if (!pn)
-                throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
-            const QString key = QString::fromUtf8(pn + 1);
-            auto it = params.constFind(key);
-            if (it == params.constEnd())
-                throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータ %1 に値がありません。").arg(key));
-            bindValue(st, i, *it);
+        } else {
+            for (int i = 1; i <= n; ++i) {
+                const char *pn = sqlite3_bind_parameter_name(st, i);
+                if (!pn)
+                    throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("名前のないパラメータがあります。"));
+                const QString key = QString::fromUtf8(pn + 1);
+                auto it = params.constFind(key);
+                if (it == params.constEnd())
+                    throw statementError(sql, st, SQLITE_MISUSE, QStringLiteral("パラメータ %1 に値がありません。").arg(key));
+                bindValue(st, i, *it);
+            }
         }
         if (out) {
             out->columns.clear();

@@ -71,11 +71,7 @@ void CursorModel::resolveFieldTypes()
 
 FieldType CursorModel::fieldTypeOf(int c) const
 {
-    if (c >= 0 && c < m_fieldTypes.size())
-        return m_fieldTypes[c];
-    if (!m_cursor || c < 0 || c >= m_columns.size() || !m_cursor->hasField(m_columns[c].field))
-        return FieldType::VarChar;
-    return m_cursor->fieldType(m_columns[c].field);
+    return c >= 0 && c < m_fieldTypes.size() ? m_fieldTypes[c] : FieldType::VarChar;
 }
 
 EditorKind CursorModel::editorKind(int c) const
@@ -220,6 +216,24 @@ CellStyle CursorModel::cellStyle(int row, int c) const
     return s;
 }
 
+namespace {
+bool isStyleRole(int role) { return role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole; }
+
+// What a cell's style gives for one of the style roles (nothing where it keeps the grid's own).
+QVariant styleData(const CellStyle &s, int role)
+{
+    if (role == Qt::BackgroundRole)
+        return s.background.isValid() ? QVariant(s.background) : QVariant();
+    if (role == Qt::ForegroundRole)
+        return s.text.isValid() ? QVariant(s.text) : QVariant();
+    if (!s.bold)
+        return {};
+    QFont f;
+    f.setBold(true);
+    return f;
+}
+} // namespace
+
 QVariant CursorModel::dataUnchecked(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size())
@@ -266,22 +280,10 @@ QVariant CursorModel::dataUnchecked(const QModelIndex &index, int role) const
                 || t == FieldType::AutoInc);
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    case Qt::BackgroundRole: {
-        const CellStyle s = cellStyle(index.row(), c);
-        return s.background.isValid() ? QVariant(s.background) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        const CellStyle s = cellStyle(index.row(), c);
-        return s.text.isValid() ? QVariant(s.text) : QVariant();
-    }
-    case Qt::FontRole: {
-        const CellStyle s = cellStyle(index.row(), c);
-        if (!s.bold)
-            return {};
-        QFont f;
-        f.setBold(true);
-        return f;
-    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
+        return styleData(cellStyle(index.row(), c), role);
     default:
         return {};
     }
@@ -301,34 +303,20 @@ void CursorModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDat
 {
     std::optional<CellStyle> style;
     for (QModelRoleData &d : roleDataSpan) {
-        const int role = d.role();
-        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) {
-            d.setData(data(index, role));
+        if (!isStyleRole(d.role())) {
+            d.setData(data(index, d.role()));
             continue;
         }
-        try {
-            if (!style) {
-                if (!index.isValid() || !m_cursor || index.row() >= rows() || index.column() >= m_columns.size()) {
-                    d.clearData();
-                    continue;
-                }
-                style = cellStyle(index.row(), index.column());
+        // Worked out once for all the style roles; a cell without a row, or a failing read, has none.
+        if (!style) {
+            style = CellStyle{};
+            try {
+                if (index.isValid() && m_cursor && index.row() < rows() && index.column() < m_columns.size())
+                    style = cellStyle(index.row(), index.column());
+            } catch (...) {
             }
-        } catch (...) {
-            d.clearData(); // a painting view must never see an exception
-            continue;
         }
-        if (role == Qt::BackgroundRole)
-            d.setData(style->background.isValid() ? QVariant(style->background) : QVariant());
-        else if (role == Qt::ForegroundRole)
-            d.setData(style->text.isValid() ? QVariant(style->text) : QVariant());
-        else if (style->bold) {
-            QFont f;
-            f.setBold(true);
-            d.setData(f);
-        } else {
-            d.clearData();
-        }
+        d.setData(styleData(*style, d.role()));
     }
 }
 
