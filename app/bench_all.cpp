@@ -15,6 +15,7 @@
 #include "engine/Query.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
+#include "tools/PasswordRules.h"
 #include "widgets/Dialogs.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -227,7 +228,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
     auto [typeFirst, typeFirstSql] = side(
         5, [&] { type(first); },
         [&] {
-            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            Transaction tx(db);
             insertRaw(first);
             rawRecalc();
             tx.commit();
@@ -236,7 +237,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
     auto [typeLast, typeLastSql] = side(
         5, [&] { type(last); },
         [&] {
-            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            Transaction tx(db);
             const qint64 id = insertRaw(last);
             const QueryResult before = db.select(QStringLiteral("SELECT Zandaka FROM %1 WHERE KouzaCode = :k AND Hizuke <= :b AND RecordID <> :id "
                                                                 "ORDER BY Hizuke DESC, RecordID DESC LIMIT 1")
@@ -259,7 +260,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         recalc = std::min(recalc, bench::bestOf(1, [&] { rules.recalcZandaka(LedgerKind::Genkin, false); }));
         clearBalances();
         recalcSql = std::min(recalcSql, bench::bestOf(1, [&] {
-                                 Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+                                 Transaction tx(db);
                                  rawRecalc();
                                  tx.commit();
                              }));
@@ -274,7 +275,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
             Cursor c(db, QStringLiteral("NyuuryokuData"));
             c.setFilterSql(QStringLiteral("0"));
             c.open();
-            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            Transaction tx(db);
             for (int i = 0; i < 1000; ++i) {
                 c.append();
                 c.setDate(QStringLiteral("Hizuke"), first.addDays(i % 30));
@@ -287,7 +288,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
             tx.commit();
         },
         [&] {
-            Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+            Transaction tx(db);
             for (int i = 0; i < 1000; ++i)
                 db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, Sishutu, Bikou) VALUES (:d, 110, :k, :s, 'bench')").arg(kCash),
                         {{"d", first.addDays(i % 30)}, {"k", SyntheticBook::Nanaco}, {"s", QVariant::fromValue(Money::yen(500 + i))}});
@@ -305,7 +306,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
     auto [sum, sumSql] = side(
         5, [&] { shuukei.NenkanShuukeiExec(year); },
         [&] {
-            Transaction tx(db, TDtmShuukei::runTables());
+            Transaction tx(db);
             db.select(shuukei.QuerySumKishuZandaka.sql(), {{"pKaikeiNendo", year}});
             sums(shuukei.QueryNenkanShuukei, 100, 499);
             sums(shuukei.QueryNenkanBank, 100, 499);
@@ -351,6 +352,36 @@ int main(int argc, char **argv)
         const auto [a, b] = startBoth(folder, cut, 5);
         row(QStringLiteral("start to main window, %1 years (bound: last year only)").arg(years), a.ms, b.ms);
         row(QStringLiteral("peak RSS, %1 years (bound: last year only)").arg(years), double(a.rssMb), double(b.rssMb), "MB");
+    }
+
+    // The password on a copy of the book: set, changed and removed against the target of two seconds,
+    // and the start with it against the start without.
+    {
+        const QString enc = QDir(dir.path()).filePath(QStringLiteral("encrypted"));
+        if (!copyFolder(book, enc))
+            return 1;
+        const QString first = QStringLiteral("Bench1234"), second = QStringLiteral("Bench5678");
+        auto timed = [&](const QString &from, const QString &to) {
+            Database db;
+            db.registerTables(Tables::all());
+            if (!from.isEmpty())
+                db.addPassword(from);
+            db.open(enc);
+            QElapsedTimer t;
+            t.start();
+            PasswordRules::change(db, to);
+            return t.nsecsElapsed() / 1e6;
+        };
+        const double set = timed(QString(), first);
+        row(QStringLiteral("set the password (bound: the 2 s target)"), set, 2000);
+        const double change = timed(first, second);
+        row(QStringLiteral("change the password (bound: the 2 s target)"), change, 2000);
+        qputenv("MOBULY_BENCH_PASSWORD", second.toUtf8());
+        const auto [withPw, without] = startBoth(enc, book, 5);
+        qunsetenv("MOBULY_BENCH_PASSWORD");
+        row(QStringLiteral("start with the password, 20 years (bound: without)"), withPw.ms, without.ms);
+        const double remove = timed(second, QString());
+        row(QStringLiteral("remove the password (bound: the 2 s target)"), remove, 2000);
     }
 
     // The operations on a copy, so that the book stays as it was.

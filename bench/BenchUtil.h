@@ -18,7 +18,12 @@ public:
     void warning(const QString &t) override { plain(t); }
     void error(const QString &t) override { std::printf("error: %s\n", t.toUtf8().constData()); }
     bool confirm(const QString &) override { return true; }
-    std::optional<QString> password(const QString &) override { return std::nullopt; }
+    // The password of an encrypted book, when the benchmark gives one.
+    std::optional<QString> password(const QString &) override
+    {
+        const QString pw = qEnvironmentVariable("MOBULY_BENCH_PASSWORD");
+        return pw.isEmpty() ? std::nullopt : std::optional<QString>(pw);
+    }
 };
 
 // Best wall-clock time of n runs in milliseconds.

@@ -21,7 +21,7 @@ void create(const QString &folder, const Options &o)
     const QList<int> spend{110, 110, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210, 290};
 
     {
-        Transaction tx(db, {"KouzaList", "NendoList", "ZandakaList", "OmiseList", "OmiseListSelect", "HimokuList"});
+        Transaction tx(db);
         db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES "
                                "(2010, '電子マネー', 1, 'Suica', NULL, NULL, NULL, NULL, NULL),"
                                "(2020, '電子マネー', 1, 'nanaco', NULL, NULL, NULL, NULL, NULL),"
@@ -49,7 +49,7 @@ void create(const QString &folder, const Options &o)
         tx.commit();
     }
     {
-        Transaction tx(db, {"NyuuryokuData", "NyuuryokuDataBank", "NyuuryokuDataZeiHoken", "SiharaiYoteihyou"});
+        Transaction tx(db);
         const QString cashSql = QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Utiwake, Tenmei, Shuunyuu, Sishutu, KouzaCode, Zandaka) "
                                                "VALUES (:d, :h, :u, :t, :in, :out, :k, 0)");
         const QString bankSql = QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Tenmei, Azukeire, Hikidasi, KouzaCode, Zandaka) "

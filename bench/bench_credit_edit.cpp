@@ -42,7 +42,7 @@ qint64 addLoans(TDtmMobu &dm)
 void addCardRows(Database &db)
 {
     const int have = int(db.select(QStringLiteral("SELECT COUNT(*) FROM SiharaiYoteihyou")).value(0, 0).toLongLong());
-    Transaction tx(db, {QStringLiteral("SiharaiYoteihyou")});
+    Transaction tx(db);
     for (int i = 0; have + i < 5000; ++i) {
         const QDate d = QDate(2007, 2, 10).addDays(i * 7300 / 3900);
         db.exec(QStringLiteral("INSERT INTO SiharaiYoteihyou (Hikiotosibi, KouzaCode, HimokuCode, Counter, Hikiotosigaku, HikiotosisakiCode, "
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     const qint64 rid = c.bookmark();
     const double rawMs = bench::bestOf(7, [&] {
         const int from = toB ? SyntheticBook::BankA : SyntheticBook::BankB, to = toB ? SyntheticBook::BankB : SyntheticBook::BankA;
-        Transaction tx(db, {QStringLiteral("CreditMaster"), QStringLiteral("SiharaiYoteihyou")});
+        Transaction tx(db);
         db.exec(QStringLiteral("UPDATE SiharaiYoteihyou SET KouzaCode = 5010, Hizuke = '2009-12-10', HimokuCode = 950, Counter = :m, "
                                "HikiotosisakiCode = :to, LoanTitle = :t WHERE KouzaCode IS 5010 AND Hizuke IS '2009-12-10' AND HimokuCode IS 950 "
                                "AND Counter IS :m AND HikiotosisakiCode IS :from AND LoanTitle IS :t"),

@@ -20,7 +20,7 @@ using namespace SyntheticBook;
 // monthly instalments, each with its master and instalment rows, as the registration pages write them.
 void addSchedule(Database &db, int firstYear, int years)
 {
-    Transaction tx(db, {"CreditMaster", "CreditShousai", "SiharaiYoteihyou"});
+    Transaction tx(db);
     auto registration = [&db](int kouza, const QDate &riyoubi, int himoku, const QString &title, const QList<std::pair<QDate, qint64>> &pays,
                               const QString &shubetu, bool doneBefore2026) {
         qint64 total = 0;
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     const QDate d = c.asDate("Hikiotosibi"), hizuke = c.asDate("Hizuke");
     const qint64 counter = c.asInt("Counter"), yen = c.asMoney("Hikiotosigaku").raw(), autoCounter = c.asInt("AutoCounter");
     auto rawToggle = [&](bool on) {
-        Transaction tx(db, {"SiharaiYoteihyou", "CreditMaster", "CreditShousai", "NyuuryokuData"});
+        Transaction tx(db);
         db.exec(QStringLiteral("UPDATE SiharaiYoteihyou SET IsHikiotosizumi = :t WHERE RecordID = :id"), {{"t", on}, {"id", id}});
         const QueryResult m = db.select(QStringLiteral("SELECT RecordID, Zandaka, SiharaizumiGoukeiKingaku FROM CreditMaster WHERE RiyouNengappi = :h AND AutoCounter = :c"),
                                         {{"h", hizuke}, {"c", counter}});

@@ -19,8 +19,6 @@ const QString kHikiotosibi = QStringLiteral("Hikiotosibi");
 const QString kKingaku = QStringLiteral("HikiotosiKingaku");
 const QString kZumi = QStringLiteral("Hikiotosizumika");
 
-const QStringList kTables{QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou")};
-
 struct FlagGuard {
     bool &flag;
     bool old;
@@ -118,7 +116,7 @@ void CreditEditRules::masterBeforePost(Kind k, Cursor &c)
                           QStringLiteral("「引落先銀行口座コード」を入力してください。"));
     Database &db = m_dm.DatabaseMobu;
     {
-        Transaction tx(db, kTables);
+        Transaction tx(db);
         // Every schedule row of the registration, withdrawn or not and of any fiscal year.
         QString sql = QStringLiteral(
             "UPDATE SiharaiYoteihyou SET KouzaCode = :nKouza, Hizuke = :nHizuke, HimokuCode = :nHimoku, Counter = :nCounter, "
@@ -172,7 +170,7 @@ void CreditEditRules::shousaiBeforePost(Kind k, Cursor &c)
     const Money delta = r.hikiotosizumi ? Money() : money(amount) - money(r.kingaku);
     Database &db = m_dm.DatabaseMobu;
     {
-        Transaction tx(db, kTables);
+        Transaction tx(db);
         db.exec(QStringLiteral(
                     "UPDATE SiharaiYoteihyou SET Hikiotosibi = :nDay, Hikiotosigaku = :nAmount WHERE RecordID = "
                     "(SELECT RecordID FROM SiharaiYoteihyou WHERE Hikiotosibi IS :oDay AND KouzaCode IS :kouza AND HimokuCode IS :himoku "
@@ -248,7 +246,7 @@ void CreditEditRules::masterBeforeDelete(Kind k, Cursor &c)
     Database &db = m_dm.DatabaseMobu;
     Removal r;
     {
-        Transaction tx(db, kTables);
+        Transaction tx(db);
         r = removeOpenInstalments(autoCounter, true);
         // With nothing withdrawn the registration goes too, in the same transaction; the cursor's
         // own delete then finds its row gone.
@@ -283,7 +281,7 @@ int CreditEditRules::delAllNonHikiotosiData()
     Database &db = m_dm.DatabaseMobu;
     Removal r;
     {
-        Transaction tx(db, kTables);
+        Transaction tx(db);
         r = removeOpenInstalments(master.asInt(kAutoCounter), false);
         tx.commit();
     }

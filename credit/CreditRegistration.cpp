@@ -29,9 +29,6 @@ void postNew(Cursor &c, FieldValues values)
     }
 }
 
-const QStringList kRegistrationTables = {QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"),
-                                         QStringLiteral("SiharaiYoteihyou"), QStringLiteral("NyuuryokuData")};
-
 struct CardRow {
     CreditCardSettings settings;
     QVariant hikiotosiKouzaCode;  // empty when the card names no paying account
@@ -85,7 +82,7 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     const QVariant bank = card->hikiotosiKouzaCode;
 
     try {
-        Transaction tx(dm.DatabaseMobu, kRegistrationTables);
+        Transaction tx(dm.DatabaseMobu);
         // Charging a purse or e-money card by card books the charge as income of that account.
         if (charge)
             postNew(*dm.TableNyuuryokuData, {{QStringLiteral("Hizuke"), p.riyoubi},
@@ -225,7 +222,7 @@ qint64 writeLoan(TDtmMobu &dm, const LoanTerms &t, const QList<LoanSiharaiRow> &
 {
     const bool loan = t.page == LoanPage::Loan;
     const QVariant title = t.loanTitle.isEmpty() ? QVariant() : QVariant(t.loanTitle);
-    Transaction tx(dm.DatabaseMobu, kRegistrationTables);
+    Transaction tx(dm.DatabaseMobu);
     Cursor &m = *dm.TableCreditMaster;
     postNew(m, {{QStringLiteral("KouzaCode"), t.kouzaCode},
                 {QStringLiteral("RiyouNengappi"), t.riyoubi},
@@ -299,7 +296,7 @@ LoanSaveOutcome saveLoanRegistration(TDtmMobu &dm, const LoanTerms &t, const Loa
         hooks.busy(true);
     try {
         // The saved plan goes with the rows it became, in the same transaction.
-        Transaction tx(dm.DatabaseMobu, kRegistrationTables + QStringList{QStringLiteral("LoanSiharaiItiran")});
+        Transaction tx(dm.DatabaseMobu);
         writeLoan(dm, t, plan);
         clearLoanSiharaiItiran(dm.DatabaseMobu);
         tx.commit();

@@ -116,8 +116,7 @@ HikiotosiOutcome postHikiotosi(TDtmMobu &dm, HikiotosiKind kind)
 
     HikiotosiOutcome outcome = HikiotosiOutcome::Unchanged;
     {
-        Transaction tx(db, {QStringLiteral("SiharaiYoteihyou"), QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"),
-                            QStringLiteral("NyuuryokuData")});
+        Transaction tx(db);
         // What is stored decides: a tick set again on a booked row books nothing twice.
         const QueryResult stored = db.select(QStringLiteral("SELECT IsHikiotosizumi FROM SiharaiYoteihyou WHERE RecordID = :id"),
                                              {{QStringLiteral("id"), recordId}});

@@ -26,14 +26,14 @@ std::optional<Money> optionalMoney(const QueryResult &r, int row, const QString 
 
 void clearLoanSiharaiItiran(Database &db)
 {
-    Transaction t(db, {kTable});
+    Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM %1").arg(target(db)));
     t.commit();
 }
 
 void writeLoanSiharaiItiran(Database &db, const RepaymentPlan &plan)
 {
-    Transaction t(db, {kTable});
+    Transaction t(db);
     const QString table = target(db);
     db.exec(QStringLiteral("DELETE FROM %1").arg(table));
     const QString insert = QStringLiteral(

@@ -71,8 +71,7 @@ void fill(Database &db, const QDate &today)
             n << t.name;
         return n;
     }();
-    Transaction tx(db, {QStringLiteral("ShokiSettei"), QStringLiteral("HimokuList"), QStringLiteral("UtiwakeShousai"),
-                        QStringLiteral("KouzaList"), QStringLiteral("NendoList"), QStringLiteral("ZandakaList")});
+    Transaction tx(db);
     const int simegetu = 12;
     db.exec(QStringLiteral("INSERT INTO ShokiSettei (Simegetu, Shouhizeiritu, PasswdSiyouUmu) VALUES (:m, 10, 0)"), {{QStringLiteral("m"), simegetu}});
     for (const Cat &c : categories()) {

@@ -190,6 +190,8 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     }
     if (m_terminate)
         return StartResult::Terminate;
+    if (DatabaseMobu.takeConversionNotice())
+        m_messages.information(ConversionNotice);
 
     try {
         // 6.
@@ -243,7 +245,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
             Cursor *c = TableFilteredHimokuList;
             {
                 ControlsSuspended suspended(*c);
-                Transaction tx(DatabaseMobu, {QStringLiteral("HimokuList")});
+                Transaction tx(DatabaseMobu);
                 for (c->first(); !c->eof(); c->next())
                     if (c->asBool(QStringLiteral("IsAppend"))) {
                         c->setBool(QStringLiteral("IsAppend"), false);
@@ -329,8 +331,6 @@ void TDtmMobu::closeAll()
                      &QueryFilteredKouzaListBank, &QueryFilteredKouzaListBank1, &QueryFilteredKouzaListCredit0,
                      &QueryFilteredKouzaListCredit, &QueryFilteredKouzameiList})
         q->close();
-    if (DatabaseMobu.isOpen())
-        DatabaseMobu.detachAll();
 }
 
 void TDtmMobu::openAll()

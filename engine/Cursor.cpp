@@ -108,19 +108,6 @@ void Cursor::setMaster(Cursor *master, const QStringList &masterFields, const QS
         master->m_details.append(this);
 }
 
-QStringList Cursor::alsoReads() const
-{
-    QStringList out;
-    for (const Extra &e : m_extras)
-        if (e.lookup && !e.lookupInMemory)
-            out << e.lookupTable;
-    for (const Cursor *d : m_details)
-        if (d->isOpen() && !d->m_memory)
-            out << d->tableName() << d->alsoReads();
-    out.removeDuplicates();
-    return out;
-}
-
 void Cursor::addCalcField(const QString &name, FieldType type)
 {
     Extra e;

@@ -39,9 +39,6 @@ public:
     const TableDef &def() const { return *m_def; }
     QString tableName() const { return m_def->name; }
     bool isMemory() const { return m_memory; }
-    // Folder tables this cursor reads besides its own when its rows change: its open detail
-    // cursors' tables and its lookup tables.
-    QStringList alsoReads() const;
 
     // --- set-up (takes effect on the next open) ---
     void setIndexName(const QString &name);        // "" = primary index

@@ -4,6 +4,9 @@
 #include "ErrorText.h"
 #include "FolderCheck.h"
 #include <sqlcipher/sqlite3.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +22,6 @@
 #endif
 
 namespace {
-// SQLite attaches at most this many files besides main; one slot is MEMORY.
-constexpr int MaxAttachedFiles = 9;
-
 QString errText(sqlite3 *db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 QString fileUri(const QString &path)
@@ -172,10 +172,10 @@ void Database::requireOpen() const
 void Database::open(const QString &folder)
 {
     const QFileInfo fi(folder);
-    // Reconnecting to the same folder keeps the connection, and with it the MEMORY tables.
+    // Reconnecting to the same folder keeps the connection, its files and the MEMORY tables.
     if (m_db && fi.isDir() && fi.absoluteFilePath() == m_folder && m_depth == 0) {
-        detachAll();
         m_failedTable.clear();
+        attachAvailable();
         return;
     }
     close();
@@ -199,17 +199,82 @@ void Database::open(const QString &folder)
     sqlite3_update_hook(m_db, &Database::rowWritten, this);
     sqlite3_busy_timeout(m_db, 2000);
     try {
-        exec(QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations));
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS \"MEMORY\""));
         // A new connection starts with empty work tables.
         for (const auto &[key, def] : m_memoryDefs)
             makeMemoryTable(def);
-        rollBackHotJournals();
+        attachAvailable();
     } catch (...) {
         close();
         throw;
     }
+}
+
+// Every table file of the folder not attached yet: plain ones at once, encrypted ones when a
+// password this session knows opens them (otherwise the first use asks). A damaged file is noted
+// and says so when it is used.
+void Database::attachAvailable()
+{
+    QStringList names;
+    for (const auto &[key, def] : m_defs)
+        names << def.name;
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        const QString path = tableFile(name);
+        if (m_attached.contains(name) || !QFileInfo(path).isFile() || !fileIsPlain(path))
+            continue;
+        try {
+            if (!attachFile(name, path, QString()))
+                throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name), ErrorText::damagedTable(name, path));
+        } catch (const EngineError &) {
+            if (m_failedTable.isEmpty())
+                m_failedTable = name;
+        }
+    }
+    for (const QString &pw : std::as_const(m_passwords))
+        attachLocked(pw);
+    settleJournals();
+}
+
+QStringList Database::lockedTables() const
+{
+    QStringList out;
+    for (const auto &[key, def] : m_defs) {
+        const QString path = tableFile(def.name);
+        if (!m_attached.contains(def.name) && QFileInfo(path).isFile() && !fileIsPlain(path))
+            out << def.name;
+    }
+    out.sort();
+    return out;
+}
+
+// Attaches every locked table this password opens; the others stay locked.
+void Database::attachLocked(const QString &password)
+{
+    for (const QString &t : lockedTables()) {
+        try {
+            attachKeyed(t, password);
+        } catch (const EngineError &) {
+            if (m_failedTable.isEmpty())
+                m_failedTable = t;
+        }
+    }
+}
+
+// Opens an encrypted table with the key of this password; a table of an earlier build that the
+// password opens is first converted, with every other such table, to today's format.
+bool Database::attachKeyed(const QString &table, const QString &password)
+{
+    const QString path = tableFile(table);
+    if (password.isEmpty())
+        return false;
+    if (const QString key = tableKey(table, password); !key.isEmpty() && attachFile(table, path, key))
+        return true;
+    if (!convertLegacy(password))
+        return false;
+    // The conversion opened every table it rewrote.
+    return m_attached.contains(table) || attachFile(table, path, tableKey(table, password));
 }
 
 void Database::checkFolderBeforeOpen()
@@ -236,36 +301,25 @@ void Database::checkFolderBeforeOpen()
                           ErrorText::foreignJournals(m_folder));
 }
 
-void Database::rollBackHotJournals()
+void Database::settleJournals()
 {
-    // The first read of a file rolls back its hot journal; do it for every table now, so that the
-    // super-journals they name can be judged. A table whose password is not known yet is left to
-    // its first use, and its super-journal stays until then.
+    // Attaching a table read it, which rolled back a hot journal. A journal whose header never
+    // reached the disk is not hot (the file was never written under it) and stays until the
+    // file's next commit: make that now. A table still locked keeps its journal, and the
+    // super-journal it names, until its password is known.
     for (const QString &journal : FolderCheck::journals(m_folder)) {
-        const QString path = journal.chopped(int(qstrlen("-journal")));
-        const QFileInfo fi(path);
+        const QFileInfo fi(journal.chopped(int(qstrlen("-journal"))));
         if (fi.suffix() != QLatin1String("dat") || !m_defs.count(fi.completeBaseName().toLower()))
             continue;
         const QString name = tableDef(fi.completeBaseName()).name;
-        if (m_attached.contains(name))
+        if (!m_attached.contains(name) || !QFileInfo::exists(journal))
             continue;
-        const QStringList keys = fileIsPlain(path) ? QStringList{QString()} : m_passwords;
-        for (const QString &key : keys) {
-            try {
-                if (tryAttach(name, path, key)) {
-                    // A journal whose header never reached the disk is not hot (the file was never
-                    // written under it) and stays until the file's next commit: make that now.
-                    if (QFileInfo::exists(journal)) {
-                        QueryResult v;
-                        runOnce(QStringLiteral("PRAGMA %1.user_version").arg(quoteIdent(name)), {}, &v);
-                        runOnce(QStringLiteral("PRAGMA %1.user_version = %2").arg(quoteIdent(name)).arg(v.value(0, 0).toLongLong()), {}, nullptr);
-                    }
-                    runOnce(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(name)), {}, nullptr);
-                    break;
-                }
-            } catch (const EngineError &) {
-                break; // a damaged file says so when it is used
-            }
+        try {
+            QueryResult v;
+            runOnce(QStringLiteral("PRAGMA %1.user_version").arg(quoteIdent(name)), {}, &v);
+            runOnce(QStringLiteral("PRAGMA %1.user_version = %2").arg(quoteIdent(name)).arg(v.value(0, 0).toLongLong()), {}, nullptr);
+        } catch (const EngineError &) {
+            // a damaged file says so when it is used
         }
     }
     for (const QString &super : FolderCheck::orphanSuperJournals(m_folder, QLatin1String(MainFileName)))
@@ -293,6 +347,7 @@ void Database::close()
     m_attached.clear();
     m_keys.clear();
     m_failedTable.clear();
+    m_salt.clear();
 }
 
 QString Database::tableFile(const QString &table) const
@@ -305,13 +360,6 @@ bool Database::tableFileExists(const QString &table) const { return QFileInfo(ta
 QString Database::schemaOf(const QString &table, bool memory) const
 {
     return memory ? QString::fromLatin1(MemorySchema) : tableDef(table).name;
-}
-
-void Database::touch(const QString &table)
-{
-    const int i = m_attached.indexOf(table);
-    if (i >= 0 && i != m_attached.size() - 1)
-        m_attached.move(i, m_attached.size() - 1);
 }
 
 bool Database::tryAttach(const QString &table, const QString &path, const QString &key)
@@ -360,23 +408,57 @@ void Database::attach(const QString &table)
     requireOpen();
     const TableDef &def = tableDef(table);
     const QString name = def.name;
-    if (m_attached.contains(name)) {
-        touch(name);
+    if (m_attached.contains(name))
         return;
-    }
     if (m_depth > 0)
-        throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(name));
+        throw notOpenError(name);
     const QString path = tableFile(name);
     if (!QFileInfo(path).isFile())
         throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(name, QDir::toNativeSeparators(path)));
-    while (m_attached.size() >= MaxAttachedFiles)
-        detach(m_attached.first());
     try {
-        attachFile(name, path);
+        if (fileIsPlain(path)) {
+            if (!attachFile(name, path, QString()))
+                throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name), ErrorText::damagedTable(name, path));
+        } else if (!(m_keys.contains(name) && attachFile(name, path, m_keys.value(name)))) {
+            unlock(name);
+        }
     } catch (const EngineError &) {
         if (m_failedTable.isEmpty())
             m_failedTable = name;
         throw;
+    }
+}
+
+// A locked table: the passwords this session knows, then the prompt (three times at most). The
+// password that opens it opens every other locked table it fits.
+void Database::unlock(const QString &name)
+{
+    const QString path = tableFile(name);
+    const QString damaged = QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name);
+    for (const QString &pw : QStringList(m_passwords)) {
+        if (attachKeyed(name, pw)) {
+            attachLocked(pw);
+            settleJournals();
+            return;
+        }
+    }
+    // Asking for a password only makes sense for a file that a password can have made.
+    if (!mayBeEncrypted(tableDef(name), path))
+        throw EngineError(damaged + QStringLiteral(" (SQLite の形式ではなく、暗号化されたファイルでもありません)"), ErrorText::damagedTable(name, path));
+    for (int asked = 0;; ++asked) {
+        if (!m_prompt)
+            throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
+        if (asked == PromptAttempts)
+            throw EngineError(QStringLiteral("テーブル %1 のパスワードが違います。").arg(name));
+        const std::optional<QString> pw = m_prompt(name);
+        if (!pw)
+            throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
+        if (attachKeyed(name, *pw)) {
+            addPassword(*pw);
+            attachLocked(*pw);
+            settleJournals();
+            return;
+        }
     }
 }
 
@@ -385,53 +467,22 @@ bool Database::mayBeEncrypted(const TableDef &def, const QString &path) const
     return def.encryptable && FolderCheck::couldBeEncrypted(path);
 }
 
-void Database::attachFile(const QString &name, const QString &path)
+// Attaches the file with this key ("" for a plain file, else a raw key); false when the key does
+// not open it.
+bool Database::attachFile(const QString &name, const QString &path, const QString &key)
 {
-    const QString damaged = QStringLiteral("テーブル %1 のファイルが壊れています。").arg(name);
-    bool ok = false;
-    QString usedKey;
-    if (fileIsPlain(path)) {
-        ok = tryAttach(name, path, QString());
-        if (!ok)
-            throw EngineError(damaged, ErrorText::damagedTable(name, path));
-    } else {
-        QStringList candidates = m_passwords;
-        if (m_keys.contains(name))
-            candidates.prepend(m_keys.value(name));
-        for (const QString &pw : std::as_const(candidates)) {
-            if (tryAttach(name, path, pw)) {
-                ok = true;
-                usedKey = pw;
-                break;
-            }
-        }
-        // Asking for a password only makes sense for a file that a password can have made.
-        if (!ok && !mayBeEncrypted(tableDef(name), path))
-            throw EngineError(damaged + QStringLiteral(" (SQLite の形式ではなく、暗号化されたファイルでもありません)"), ErrorText::damagedTable(name, path));
-        // The prompt is asked up to three times; then the open fails as after a cancel.
-        for (int asked = 0; !ok; ++asked) {
-            if (!m_prompt)
-                throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
-            if (asked == PromptAttempts)
-                throw EngineError(QStringLiteral("テーブル %1 のパスワードが違います。").arg(name));
-            const std::optional<QString> pw = m_prompt(name);
-            if (!pw)
-                throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
-            if (tryAttach(name, path, *pw)) {
-                ok = true;
-                usedKey = *pw;
-                addPassword(*pw);
-            }
-        }
-    }
+    if (!tryAttach(name, path, key))
+        return false;
     m_attached.append(name);
-    m_keys.insert(name, usedKey);
+    m_keys.insert(name, key);
+    markWritten(name);
     try {
         verifyColumns(name);
     } catch (...) {
         detach(name);
         throw;
     }
+    return true;
 }
 
 void Database::verifyColumns(const QString &table)
@@ -481,14 +532,12 @@ void Database::createTable(const TableDef &def)
         throw EngineError(QStringLiteral("テーブル %1 のファイルは既にあります。").arg(def.name));
     if (m_depth > 0)
         throw EngineError(QStringLiteral("トランザクション中はテーブルを作成できません。"));
-    while (m_attached.size() >= MaxAttachedFiles)
-        detach(m_attached.first());
     // Plain ATTACH (not mode=rw) is the one place a file may come into being.
     const QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()), "/")) + QStringLiteral("?mode=rwc");
     runOnce(QStringLiteral("ATTACH DATABASE :file AS %1 KEY ''").arg(quoteIdent(def.name)), {{QStringLiteral("file"), uri}}, nullptr);
     m_attached.append(def.name);
     m_keys.insert(def.name, QString());
-    begin({def.name});
+    begin();
     try {
         exec(def.createTableSql(def.name));
         for (const QString &s : def.createSupportSql(def.name))
@@ -584,7 +633,8 @@ void Database::run(const QString &sqlText, const Params &params, QueryResult *ou
 {
     requireOpen();
     const QString sql = sqlText.contains(QLatin1String("MEMORY"), Qt::CaseInsensitive) ? rewriteMemoryNames(sqlText) : sqlText;
-    // Attach the folder's tables as the statement turns out to need them.
+    // A table whose file came after the open, or whose password is asked on first use, is
+    // attached when a statement turns out to need it.
     for (int attempt = 0; attempt < 20; ++attempt) {
         try {
             runOnce(sql, params, out, bound);
@@ -593,8 +643,6 @@ void Database::run(const QString &sqlText, const Params &params, QueryResult *ou
             const QString t = missingTable(e.message());
             if (t.isEmpty() || !m_defs.count(t.toLower()) || m_attached.contains(tableDef(t).name))
                 throw;
-            if (m_depth > 0)
-                throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
             attach(t);
         }
     }
@@ -831,38 +879,13 @@ qint64 Database::lastAutoInc(const QString &table, const QString &field, bool me
     return r.isEmpty() ? 0 : r.value(0, 0).toLongLong();
 }
 
-void Database::begin(const QStringList &tables)
+void Database::begin()
 {
     requireOpen();
     if (m_depth == 0) {
-        QStringList files;
-        for (const QString &t : tables)
-            files << tableDef(t).name;
-        files.removeDuplicates();
-        if (files.size() > MaxAttachedFiles)
-            throw EngineError(QStringLiteral("一つのトランザクションで扱えるテーブルは %1 個までです。").arg(MaxAttachedFiles));
-        // A row posted through a cursor moves it, and its detail and lookup cursors read their
-        // tables then; nothing can be attached once the transaction has begun, so take those
-        // along while there is room.
-        QStringList reads;
-        for (const Cursor *c : std::as_const(m_cursors))
-            if (c->isOpen() && !c->isMemory() && files.contains(c->tableName()))
-                reads << c->alsoReads();
-        for (const QString &t : std::as_const(reads))
-            if (files.size() < MaxAttachedFiles && m_defs.count(t.toLower()) && !files.contains(tableDef(t).name))
-                files.prepend(tableDef(t).name);
-        // Make room first so attaching one does not push out another of the set.
-        for (const QString &t : files)
-            if (m_attached.contains(t))
-                touch(t);
-        for (const QString &t : files)
-            attach(t);
         runOnce(QStringLiteral("BEGIN"), {}, nullptr);
         m_failedInner = false;
     } else {
-        for (const QString &t : tables)
-            if (!m_attached.contains(tableDef(t).name))
-                throw EngineError(QStringLiteral("テーブル %1 はこのトランザクションの開始時に指定されていません。").arg(t));
         runOnce(QStringLiteral("SAVEPOINT s%1").arg(m_depth), {}, nullptr);
     }
     ++m_depth;
@@ -929,12 +952,6 @@ void Database::forgetPasswords()
     m_passwords.clear();
 }
 
-QString Database::passwordFor(const QString &table)
-{
-    attach(table); // finds or asks for the password
-    return m_keys.value(tableDef(table).name);
-}
-
 void Database::encryptTable(const QString &table, const QString &password)
 {
     if (password.isEmpty())
@@ -946,7 +963,8 @@ void Database::decryptTable(const QString &table) { setTablesPassword({table}, Q
 
 bool Database::opensWith(const QString &table, const QString &password)
 {
-    const QString path = tableFile(tableDef(table).name);
+    const QString name = tableDef(table).name;
+    const QString path = tableFile(name);
     if (!QFileInfo(path).isFile())
         throw EngineError(QStringLiteral("テーブル %1 のファイル %2 が見つかりません。").arg(table, QDir::toNativeSeparators(path)));
     if (fileIsPlain(path))
@@ -957,8 +975,7 @@ bool Database::opensWith(const QString &table, const QString &password)
     const QByteArray uri = fileUri(path).toUtf8();
     bool ok = false;
     if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_exec(h, QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations).toUtf8().constData(), nullptr, nullptr, nullptr);
-        const QByteArray k = password.toUtf8();
+        const QByteArray k = tableKey(name, password).toUtf8();
         sqlite3_key(h, k.constData(), k.size());
         ok = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -1004,9 +1021,91 @@ void Database::addPasswordsOf(const Database &session)
 {
     for (const QString &pw : session.m_passwords)
         addPassword(pw);
-    for (const QString &pw : session.m_keys)
-        if (!pw.isEmpty())
-            addPassword(pw);
+    for (auto it = session.m_masters.cbegin(); it != session.m_masters.cend(); ++it)
+        m_masters.insert(it.key(), it.value());
+}
+
+// The salt the folder's password is stretched with: 16 random bytes kept in "MobuKey.salt", made
+// with the first password and kept from then on. Not secret; nothing else is written.
+QByteArray Database::folderSalt()
+{
+    if (!m_salt.isEmpty())
+        return m_salt;
+    const QString path = QDir(m_folder).filePath(QLatin1String(KeyFileName));
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    const QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')) : QStringList();
+    // "mobuly-key 1" / "kdf pbkdf2-hmac-sha512 256000" / "salt <32 hex digits>"
+    const QByteArray salt = QByteArray::fromHex(lines.value(2).section(QLatin1Char(' '), 1).toLatin1());
+    if (lines.value(0).trimmed() != QLatin1String("mobuly-key 1")
+        || lines.value(1).trimmed() != QStringLiteral("kdf pbkdf2-hmac-sha512 %1").arg(KdfIterations) || salt.size() != 16)
+        throw EngineError(QStringLiteral("ファイル %1 が壊れています。").arg(QDir::toNativeSeparators(path)),
+                          ErrorText::damagedTable(QLatin1String(KeyFileName), path));
+    m_salt = salt;
+    return m_salt;
+}
+
+QByteArray Database::masterKey(const QByteArray &salt, const QString &password)
+{
+    const QByteArray pw = password.toUtf8();
+    const QByteArray id = salt + '\n' + pw;
+    if (const auto it = m_masters.constFind(id); it != m_masters.cend())
+        return *it;
+    QByteArray key(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          KdfIterations, EVP_sha512(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        throw EngineError(QStringLiteral("パスワードから鍵を作れませんでした。"));
+    m_masters.insert(id, key);
+    return key;
+}
+
+// The raw key of one table file: HMAC-SHA256 of the table's name under the master key, handed to
+// SQLCipher as x'…' so that it derives nothing more. Empty when the folder has no salt yet.
+QString Database::tableKey(const QString &table, const QString &password)
+{
+    const QByteArray salt = folderSalt();
+    return salt.isEmpty() ? QString() : tableKeyFor(table, password, salt);
+}
+
+QString Database::tableKeyFor(const QString &table, const QString &password, const QByteArray &salt)
+{
+    const QByteArray master = masterKey(salt, password);
+    const QByteArray label = QByteArrayLiteral("mobuly table key\n") + table.toLower().toUtf8();
+    unsigned char out[32];
+    unsigned int len = sizeof out;
+    if (!HMAC(EVP_sha256(), master.constData(), int(master.size()), reinterpret_cast<const unsigned char *>(label.constData()), size_t(label.size()), out, &len))
+        throw EngineError(QStringLiteral("パスワードから鍵を作れませんでした。"));
+    return QStringLiteral("x'%1'").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), int(len)).toHex().toUpper()));
+}
+
+// Tables written by an earlier build (SQLCipher 3, keyed by the password itself) that this password
+// opens are rewritten in today's format, all or nothing as a password change is. False when the
+// password opens none of them.
+bool Database::convertLegacy(const QString &password)
+{
+    QList<KeySwitch> items;
+    for (const QString &t : lockedTables())
+        if (mayBeEncrypted(tableDef(t), tableFile(t)))
+            items.append({t, tableFile(t), QString(), password});
+    if (items.isEmpty())
+        return false;
+    // Probe the first on its own: a wrong password should cost one stretching, not one per table.
+    sqlite3 *probe = openSource(items.first());
+    const bool opens = probe && sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(probe);
+    if (!opens)
+        return false;
+    QByteArray salt = folderSalt();
+    if (salt.isEmpty()) {
+        salt.resize(16);
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+            throw EngineError(QStringLiteral("乱数を作れませんでした。"));
+    }
+    switchKeys(items, password, salt, {});
+    m_converted = true;
+    return true;
 }
 
 namespace {
@@ -1030,17 +1129,24 @@ void Database::finishKeyChange()
 {
     const QDir dir(m_folder);
     const QString marker = dir.filePath(QLatin1String(KeyChangeMarker));
+    const QString keyFile = dir.filePath(QLatin1String(KeyFileName));
     if (QFileInfo::exists(marker)) {
         // Every new file was complete when the marker was written: finish the switch.
         QFile f(marker);
         if (!f.open(QIODevice::ReadOnly))
             throw EngineError(QStringLiteral("ファイル %1 を読めません。").arg(QDir::toNativeSeparators(marker)));
-        const QStringList tables = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         f.close();
-        for (const QString &t : tables) {
-            if (!m_defs.count(t.trimmed().toLower()))
+        for (const QString &line : lines) {
+            const QString t = line.trimmed();
+            if (t == QLatin1String(KeyFileName)) {
+                if (QFileInfo::exists(keyFile + QStringLiteral(".new")))
+                    replaceFile(keyFile + QStringLiteral(".new"), keyFile);
                 continue;
-            const QString path = tableFile(tableDef(t.trimmed()).name);
+            }
+            if (!m_defs.count(t.toLower()))
+                continue;
+            const QString path = tableFile(tableDef(t).name);
             if (QFileInfo::exists(path + QStringLiteral(".new")))
                 replaceFile(path + QStringLiteral(".new"), path);
             removeJournals(path);
@@ -1051,70 +1157,108 @@ void Database::finishKeyChange()
     }
     // New files of a change that never got its marker: the old files stand.
     QFile::remove(marker + QStringLiteral(".tmp"));
+    QFile::remove(keyFile + QStringLiteral(".new"));
     const QStringList leftovers = dir.entryList({QStringLiteral("*.dat.new"), QStringLiteral("*.dat.new-journal")}, QDir::Files);
     for (const QString &f : leftovers)
         QFile::remove(dir.filePath(f));
 }
 
-void Database::setTablesPassword(const QStringList &tables, const QString &password)
+void Database::setTablesPassword(const QStringList &tables, const QString &password, const Progress &progress)
 {
     requireOpen();
     if (m_depth > 0)
         throw EngineError(QStringLiteral("トランザクション中は暗号化を変更できません。"));
+    // The current keys first (this may ask for them), so a cancelled prompt changes nothing.
+    QList<KeySwitch> items;
+    for (const QString &t : tables) {
+        const QString name = tableDef(t).name;
+        QString from;
+        if (isEncrypted(name)) {
+            attach(name);
+            from = m_keys.value(name);
+        }
+        if (from.isEmpty() && password.isEmpty())
+            continue; // already plain
+        items.append({name, tableFile(name), from, QString()});
+    }
+    QByteArray salt = folderSalt();
+    if (salt.isEmpty() && !password.isEmpty()) {
+        salt.resize(16);
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+            throw EngineError(QStringLiteral("乱数を作れませんでした。"));
+    }
+    switchKeys(items, password, salt, progress);
+}
+
+// Rewrites the files under the keys of a password ("" for none), all or nothing: every table into a
+// new file beside its own, then a marker file naming them commits the switch, then the new files
+// replace the old ones. open() finishes a switch whose marker it finds and drops the new files of
+// one that never got its marker. The folder's salt file, when this makes it, goes the same way.
+void Database::switchKeys(const QList<KeySwitch> &items, const QString &password, const QByteArray &salt, const Progress &progress)
+{
     auto step = [this](const QString &name) {
         if (m_keyChangeHook)
             m_keyChangeHook(name);
     };
-    // The current keys first (this may ask for them), so a cancelled prompt changes nothing.
-    struct Item {
-        QString name, path;
-        std::optional<QString> from;
-    };
-    QList<Item> items;
-    for (const QString &t : tables) {
-        const QString name = tableDef(t).name;
-        std::optional<QString> from;
-        if (isEncrypted(name))
-            from = passwordFor(name);
-        if (!from && password.isEmpty())
-            continue; // already plain
-        items.append({name, tableFile(name), from});
-    }
-    for (const Item &it : std::as_const(items)) {
+    const QDir dir(m_folder);
+    const QString marker = dir.filePath(QLatin1String(KeyChangeMarker));
+    const QString keyFile = dir.filePath(QLatin1String(KeyFileName));
+    const bool newKeyFile = !password.isEmpty() && folderSalt().isEmpty();
+    QStringList toKeys;
+    for (const KeySwitch &it : items)
+        toKeys << (password.isEmpty() ? QString() : tableKeyFor(it.name, password, salt));
+    for (const KeySwitch &it : items) {
         detach(it.name);
         m_keys.remove(it.name);
     }
-    const QString marker = QDir(m_folder).filePath(QLatin1String(KeyChangeMarker));
-    auto dropNewFiles = [&] {
-        for (const Item &it : std::as_const(items)) {
+    auto writeFile = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EngineError(QStringLiteral("ファイル %1 を作成できません。").arg(QDir::toNativeSeparators(path)));
+        if (f.write(text) != text.size() || !f.flush())
+            throw EngineError(QStringLiteral("ファイル %1 に書き込めません。").arg(QDir::toNativeSeparators(path)));
+#ifdef Q_OS_UNIX
+        ::fsync(f.handle());
+#endif
+    };
+    try {
+        // 1. Every table into a new file beside the old one; the old files stay as they are.
+        if (newKeyFile)
+            writeFile(keyFile + QStringLiteral(".new"), QStringLiteral("mobuly-key 1\nkdf pbkdf2-hmac-sha512 %1\nsalt %2\n")
+                                                           .arg(KdfIterations)
+                                                           .arg(QString::fromLatin1(salt.toHex()))
+                                                           .toLatin1());
+        for (int i = 0; i < items.size(); ++i) {
+            step(QStringLiteral("export %1").arg(i + 1));
+            exportFile(items[i], toKeys[i], items[i].path + QStringLiteral(".new"));
+            if (progress)
+                progress(i + 1, int(items.size()));
+        }
+        // 2. The marker commits the switch: from here on the start completes it.
+        step(QStringLiteral("marker"));
+        QByteArray names;
+        for (const KeySwitch &it : items)
+            names += it.name.toUtf8() + '\n';
+        if (newKeyFile)
+            names += QByteArray(KeyFileName) + '\n';
+        writeFile(marker + QStringLiteral(".tmp"), names);
+        replaceFile(marker + QStringLiteral(".tmp"), marker);
+        syncFolder(m_folder);
+    } catch (...) {
+        for (const KeySwitch &it : items) {
             QFile::remove(it.path + QStringLiteral(".new"));
             QFile::remove(it.path + QStringLiteral(".new-journal"));
         }
         QFile::remove(marker + QStringLiteral(".tmp"));
-    };
-    // 1. Every table into a new file beside the old one; the old files stay as they are.
-    try {
-        for (int i = 0; i < items.size(); ++i) {
-            step(QStringLiteral("export %1").arg(i + 1));
-            exportFile(items[i].name, items[i].from, password, items[i].path + QStringLiteral(".new"));
+        QFile::remove(keyFile + QStringLiteral(".new"));
+        // The old files stand: open them again as they were.
+        for (const KeySwitch &it : items) {
+            try {
+                if (it.legacyPassword.isEmpty())
+                    attachFile(it.name, it.path, it.fromKey);
+            } catch (const EngineError &) {
+            }
         }
-        // 2. The marker commits the switch: from here on the start completes it.
-        step(QStringLiteral("marker"));
-        QFile f(marker + QStringLiteral(".tmp"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EngineError(QStringLiteral("ファイル %1 を作成できません。").arg(QDir::toNativeSeparators(f.fileName())));
-        for (const Item &it : std::as_const(items))
-            f.write(it.name.toUtf8() + '\n');
-        if (!f.flush() || f.error() != QFile::NoError)
-            throw EngineError(QStringLiteral("ファイル %1 に書き込めません。").arg(QDir::toNativeSeparators(f.fileName())));
-#ifdef Q_OS_UNIX
-        ::fsync(f.handle());
-#endif
-        f.close();
-        replaceFile(marker + QStringLiteral(".tmp"), marker);
-        syncFolder(m_folder);
-    } catch (...) {
-        dropNewFiles();
         throw;
     }
     // 3. The switch; an old journal beside a table would hold its former pages in the clear.
@@ -1122,8 +1266,10 @@ void Database::setTablesPassword(const QStringList &tables, const QString &passw
         step(QStringLiteral("rename %1").arg(i + 1));
         replaceFile(items[i].path + QStringLiteral(".new"), items[i].path);
         removeJournals(items[i].path);
-        if (!password.isEmpty())
-            m_keys.insert(items[i].name, password);
+    }
+    if (newKeyFile) {
+        replaceFile(keyFile + QStringLiteral(".new"), keyFile);
+        m_salt = salt;
     }
     syncFolder(m_folder);
     step(QStringLiteral("done"));
@@ -1131,44 +1277,68 @@ void Database::setTablesPassword(const QStringList &tables, const QString &passw
     syncFolder(m_folder);
     if (!password.isEmpty())
         addPassword(password);
+    for (int i = 0; i < items.size(); ++i) {
+        try {
+            if (!attachFile(items[i].name, items[i].path, toKeys[i]))
+                throw EngineError(QStringLiteral("テーブル %1 を開けません。").arg(items[i].name));
+        } catch (const EngineError &) {
+            if (m_failedTable.isEmpty())
+                m_failedTable = items[i].name;
+        }
+    }
 }
 
-void Database::exportFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey, const QString &tmp)
+// A separate connection on a table file with the key it has now; null when it cannot be opened.
+sqlite3 *Database::openSource(const KeySwitch &from)
 {
-    const QString path = tableFile(table);
-    QFile::remove(tmp);
     sqlite3 *src = nullptr;
-    const QByteArray uri = fileUri(path).toUtf8();
+    const QByteArray uri = fileUri(from.path).toUtf8();
+    // mode=rw in the address keeps the source from being created; the CREATE flag allows the
+    // new file an export attaches.
+    if (sqlite3_open_v2(uri.constData(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(src);
+        return nullptr;
+    }
+    if (!from.legacyPassword.isEmpty()) {
+        // What earlier builds wrote: SQLCipher 3's settings, the password stretched per file.
+        const QByteArray k = from.legacyPassword.toUtf8();
+        sqlite3_key(src, k.constData(), int(k.size()));
+        sqlite3_exec(src, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+        sqlite3_exec(src, QByteArray("PRAGMA kdf_iter = ") + QByteArray::number(LegacyKdfIterations), nullptr, nullptr, nullptr);
+    } else if (!from.fromKey.isEmpty()) {
+        const QByteArray k = from.fromKey.toUtf8();
+        sqlite3_key(src, k.constData(), int(k.size()));
+    }
+    return src;
+}
+
+void Database::exportFile(const KeySwitch &from, const QString &toKey, const QString &tmp)
+{
+    QFile::remove(tmp);
+    sqlite3 *src = openSource(from);
     auto fail = [&](const QString &what) {
         const QString msg = src ? errText(src) : QString();
         if (src)
             sqlite3_close_v2(src);
         QFile::remove(tmp);
-        throw EngineError(QStringLiteral("テーブル %1 の%2に失敗しました: %3").arg(table, what, msg));
+        throw EngineError(QStringLiteral("テーブル %1 の%2に失敗しました: %3").arg(from.name, what, msg));
     };
-    // mode=rw keeps the source from being created; the CREATE flag allows the new target file.
-    if (sqlite3_open_v2(uri.constData(), &src, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (!src)
         fail(QStringLiteral("オープン"));
-    sqlite3_exec(src, QStringLiteral("PRAGMA cipher_default_kdf_iter = %1").arg(KdfIterations).toUtf8().constData(), nullptr, nullptr, nullptr);
-    if (fromKey) {
-        const QByteArray k = fromKey->toUtf8();
-        sqlite3_key(src, k.constData(), k.size());
-    }
     // The first read also rolls back a hot journal left by a crashed writer.
     sqlite3_stmt *st = nullptr;
-    int userVersion = 0;
     if (sqlite3_prepare_v2(src, "PRAGMA main.user_version", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW) {
         sqlite3_finalize(st);
         fail(QStringLiteral("読み込み"));
     }
-    userVersion = sqlite3_column_int(st, 0);
+    const int userVersion = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);
     const QByteArray tmpUri = (QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::fromNativeSeparators(QFileInfo(tmp).absoluteFilePath()), "/")) + QStringLiteral("?mode=rwc")).toUtf8();
     if (sqlite3_prepare_v2(src, "ATTACH DATABASE ?1 AS \"target\" KEY ?2", -1, &st, nullptr) != SQLITE_OK)
         fail(QStringLiteral("変換"));
     const QByteArray tk = toKey.toUtf8();
-    sqlite3_bind_text(st, 1, tmpUri.constData(), tmpUri.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, tk.constData(), tk.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, tmpUri.constData(), int(tmpUri.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, tk.constData(), int(tk.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)

@@ -1,6 +1,9 @@
 #pragma once
-// A data folder: one SQLCipher file "<Table>.dat" per table, attached on demand to one connection
-// whose main database is a small file of its own, plus the in-memory schema MEMORY.
+// A data folder: one SQLCipher file "<Table>.dat" per table, every one attached to one connection
+// while the folder is open (its main database is a small file of its own), plus the in-memory
+// schema MEMORY. Encrypted tables are keyed from one password: it is stretched once per folder
+// (PBKDF2-HMAC-SHA512 with the salt of "MobuKey.salt") and each file gets its own raw key derived
+// from that master key and its table name.
 #include "EngineError.h"
 #include "Money.h"
 #include "TableDef.h"
@@ -14,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,7 +52,9 @@ public:
 
     static constexpr const char *MainFileName = "MobuSession.db";
     static constexpr const char *MemorySchema = "MEMORY";
-    static constexpr int KdfIterations = 256000;
+    static constexpr int KdfIterations = 256000;    // PBKDF2-HMAC-SHA512 of the password, once per folder
+    static constexpr int LegacyKdfIterations = 256000; // what earlier builds gave SQLCipher 3 per file
+    static constexpr const char *KeyFileName = "MobuKey.salt";
     static constexpr int PromptAttempts = 3; // wrong passwords given before an open fails
 
     Database();
@@ -75,7 +81,9 @@ public:
     bool createMemoryTable(const TableDef &def);
     bool memoryTableExists(const QString &name) const;
 
-    // Attaches the table's file if needed; throws when it is missing, damaged or locked by a password.
+    // open() attaches every table file it can; attach() is for a table whose file came later or
+    // whose password is not known yet (it asks, and the password opens every table it fits). Throws
+    // when the file is missing, damaged or locked, and inside a transaction.
     void attach(const QString &table);
     void detachAll();
     QString schemaOf(const QString &table, bool memory = false) const; // "MEMORY" or the table's own name
@@ -92,9 +100,8 @@ public:
     // Last AUTOINC value handed out for a field (0 when none yet).
     qint64 lastAutoInc(const QString &table, const QString &field, bool memory = false);
 
-    // Transactions; nested levels become savepoints. The tables a transaction writes must be
-    // named at the outermost begin, since files cannot be attached inside a transaction.
-    void begin(const QStringList &tables = {});
+    // Transactions over every table of the folder; nested levels become savepoints.
+    void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
@@ -108,12 +115,17 @@ public:
     // new files replace the old ones. open() finishes a switch whose marker it finds and drops the
     // new files of one that never got its marker, so a crash at any moment leaves every table under
     // the old password or every table under the new one. The password is never written anywhere.
-    void setTablesPassword(const QStringList &tables, const QString &password);
+    // progress(done, total) is called as the files are written.
+    using Progress = std::function<void(int done, int total)>;
+    void setTablesPassword(const QStringList &tables, const QString &password, const Progress &progress = {});
+    // True once after open() converted tables written by an earlier build (SQLCipher 3) to today's format.
+    bool takeConversionNotice() { return std::exchange(m_converted, false); }
     // True when the table's file opens with this password ("" for a plain file).
     bool opensWith(const QString &table, const QString &password);
     // Opens a copy of a data folder with this session's passwords and checks every table file in it.
     void checkFolder(const QString &folder) const;
-    // Gives this connection the passwords another session knows (to read a copy of its folder).
+    // Gives this connection the passwords (and the keys stretched from them) another session knows,
+    // to read a copy of its folder.
     void addPasswordsOf(const Database &session);
     // Makes a rename or a new file in the folder survive a power cut.
     static void syncFolder(const QString &folder);
@@ -157,20 +169,35 @@ private:
     void run(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
     void runOnce(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
     bool tryAttach(const QString &table, const QString &path, const QString &key);
+    bool attachFile(const QString &name, const QString &path, const QString &key);
+    void attachAvailable();
+    bool attachKeyed(const QString &table, const QString &password);
+    void attachLocked(const QString &password);
+    QStringList lockedTables() const;
+    void unlock(const QString &table);
+    bool convertLegacy(const QString &password);
+    QByteArray folderSalt();
+    QString tableKey(const QString &table, const QString &password);
+    QString tableKeyFor(const QString &table, const QString &password, const QByteArray &salt);
+    QByteArray masterKey(const QByteArray &salt, const QString &password);
     void detach(const QString &table);
     void verifyColumns(const QString &table);
-    void touch(const QString &table);
     void makeMemoryTable(const TableDef &def);
     QString memoryPhysicalName(const QString &name) const;
     QString rewriteMemoryNames(const QString &sql) const;
-    void exportFile(const QString &table, const std::optional<QString> &fromKey, const QString &toKey, const QString &tmp);
+    struct KeySwitch {
+        QString name, path;
+        QString fromKey;        // raw key of today's file ("" for a plain one)
+        QString legacyPassword; // set for a file of an earlier build, keyed by the password itself
+    };
+    void switchKeys(const QList<KeySwitch> &items, const QString &password, const QByteArray &newSalt, const Progress &progress);
+    sqlite3 *openSource(const KeySwitch &from);
+    void exportFile(const KeySwitch &from, const QString &toKey, const QString &tmp);
     void finishKeyChange();
     void checkFolderBeforeOpen();
-    void rollBackHotJournals();
-    void attachFile(const QString &name, const QString &path);
+    void settleJournals();
     bool mayBeEncrypted(const TableDef &def, const QString &path) const;
     EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
-    QString passwordFor(const QString &table);
 
     static void rowWritten(void *self, int op, const char *schema, const char *table, long long rowid);
     void markWritten(const QString &schema);
@@ -190,9 +217,12 @@ private:
     // By lower-case name; node-based so that cursors may keep pointers to definitions.
     std::unordered_map<QString, TableDef> m_defs;
     std::unordered_map<QString, TableDef> m_memoryDefs; // outlive the connection; remade on open
-    QStringList m_attached;                // least recently used first
-    QHash<QString, QString> m_keys;        // table -> password it was opened with
+    QStringList m_attached;
+    QHash<QString, QString> m_keys;        // table -> raw key it was opened with ("" for plain)
     QStringList m_passwords;
+    QHash<QByteArray, QByteArray> m_masters; // salt + password -> stretched master key
+    QByteArray m_salt;                     // of the open folder, once read
+    bool m_converted = false;
     PasswordPrompt m_prompt;
     std::function<void(const QString &)> m_keyChangeHook;
     QSet<Cursor *> m_cursors;
@@ -209,7 +239,7 @@ private:
 // Runs a block of writes as one unit: commits on commit(), rolls back when destroyed without it.
 class Transaction {
 public:
-    Transaction(Database &db, const QStringList &tables = {}) : m_db(db) { m_db.begin(tables); }
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
     ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
     void commit() { m_db.commit(); m_done = true; }
     Transaction(const Transaction &) = delete;

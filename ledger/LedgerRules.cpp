@@ -72,7 +72,7 @@ void writeBalances(Database &db, const QString &table, const QList<QPair<qint64,
     if (changes.isEmpty())
         return;
     const QString sql = QStringLiteral("UPDATE %1.%1 SET Zandaka = :z WHERE RecordID = :id").arg(quoteIdent(table));
-    Transaction tx(db, {table});
+    Transaction tx(db);
     for (const auto &[id, value] : changes)
         db.exec(sql, {{QStringLiteral("z"), QVariant::fromValue(value)}, {QStringLiteral("id"), id}});
     tx.commit();
@@ -350,8 +350,7 @@ void LedgerRules::genkinBeforePost(Cursor &c)
         return;
 
     // The entry and its counter-entries are written together or not at all.
-    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList"), QStringLiteral("ZandakaList"),
-                                       QStringLiteral("NendoList")});
+    Transaction tx(m_dm.DatabaseMobu);
     Cursor &n = *m_dm.TableNyuuryokuData;
     const QDate hizuke = c.asDate(kHizuke);
     const qint64 himoku = c.asInt(kHimokuCode);
@@ -392,8 +391,7 @@ void LedgerRules::bankBeforePost(Cursor &c)
     const QDate hizuke = c.asDate(kHizuke);
     const qint64 himoku = c.asInt(kHimokuCode);
 
-    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData"), QStringLiteral("HimokuList"),
-                                       QStringLiteral("ZandakaList"), QStringLiteral("NendoList")});
+    Transaction tx(m_dm.DatabaseMobu);
     if (toBank) {
         appendCounterEntry(*m_dm.TableNyuuryokuDataBank, hizuke, himoku, *taiou,
                            forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount);

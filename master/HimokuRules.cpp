@@ -54,7 +54,7 @@ void restoreReservedCategories(TDtmMobu &dm)
     {
         ControlsSuspended suspended(t);
         // Moving between categories reads their sub-items.
-        Transaction tx(dm.DatabaseMobu, {QStringLiteral("HimokuList"), QStringLiteral("UtiwakeShousai")});
+        Transaction tx(dm.DatabaseMobu);
         for (const Reserved &r : reservedCategories()) {
             if (t.locate(kHimokuCode, r.code)) {
                 if (t.asString(kHimokumei) != r.name) {
@@ -94,7 +94,7 @@ void moveUtiwake(TDtmMobu &dm, Direction direction)
         order << u.rowId(i);
 
     ControlsSuspended suspended(u);
-    Transaction tx(dm.DatabaseMobu, {QStringLiteral("UtiwakeShousai")});
+    Transaction tx(dm.DatabaseMobu);
     auto setOrder = [&u](int value) {
         if (u.isNull(kHyoujiJunjo) || u.asInt(kHyoujiJunjo) != value) {
             u.setInt(kHyoujiJunjo, value);
@@ -153,7 +153,7 @@ void installHimokuRules(TDtmMobu &dm)
         carry->editedFrom = c.asInt(kHimokuCode);
         if (!pending)
             return;
-        Transaction tx(*db, {QStringLiteral("UtiwakeShousai")});
+        Transaction tx(*db);
         db->exec(QStringLiteral("UPDATE UtiwakeShousai SET HimokuCode = :pNew WHERE HimokuCode = :pOld"),
                  {{QStringLiteral("pNew"), pending->second}, {QStringLiteral("pOld"), pending->first}});
         tx.commit();

@@ -87,7 +87,7 @@ int registerFromNameList(TDtmMobu &dm, NameList list, const QStringList &checked
     qint64 nextCode = (highest / 10) * 10;
 
     int posted = 0;
-    Transaction tx(db, {QStringLiteral("KouzaList")});
+    Transaction tx(db);
     for (const QString &name : checkedNames) {
         const QueryResult same = db.select(QStringLiteral("SELECT Kouzamei FROM KouzaList WHERE KouzaShurui = :k"), {{QStringLiteral("k"), k.kind}});
         bool exists = false;

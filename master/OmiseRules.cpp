@@ -26,7 +26,7 @@ int registerShops(TDtmMobu &dm, const QStringList &checkedNames)
     m = (m / 10) * 10;
 
     int posted = 0;
-    Transaction tx(db, {QStringLiteral("OmiseList")});
+    Transaction tx(db);
     for (const QString &name : checkedNames) {
         const QueryResult names = db.select(QStringLiteral("SELECT Tenmei FROM OmiseList"));
         bool exists = false;
@@ -84,7 +84,7 @@ void ListupOmiseSelect(TDtmMobu &dm)
     Database &db = dm.DatabaseMobu;
     ControlsSuspended suspended(pairs);
     {
-        Transaction tx(db, {QStringLiteral("OmiseListSelect"), QStringLiteral("OmiseList")});
+        Transaction tx(db);
         const QueryResult shops = db.select(
             QStringLiteral("SELECT TenmeiCode, HimokuCode1, HimokuCode2, HimokuCode3 FROM OmiseList ORDER BY TenmeiCode"));
         QList<std::pair<qint64, qint64>> wanted;

@@ -63,7 +63,7 @@ void testAccess(Database &db)
 
 void rebuildTable(Database &db, const TableStep &step, const Observer &observer)
 {
-    Transaction tx(db, {step.table});
+    Transaction tx(db);
     if (db.hasIndexes(step.table)) {
         if (step.primaryOnly)
             db.deletePrimaryIndex(step.table);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Mobuly needs, only those missing.
 set -euo pipefail
-pkgs=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev
+pkgs=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libssl-dev
       fonts-ipafont-gothic poppler-utils xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -112,13 +112,6 @@ TableDef TDtmShuukei::shuukeiGraph1Def()
     return t;
 }
 
-QStringList TDtmShuukei::runTables()
-{
-    return {QStringLiteral("NenkanShuukeihyou"), QStringLiteral("NendoList"), QStringLiteral("HimokuList"),
-            QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuDataZeiHoken"),
-            QStringLiteral("SiharaiYoteihyou"), QStringLiteral("ZandakaList")};
-}
-
 void TDtmShuukei::setupQueries()
 {
     // One query per source for the whole year, grouped by month and category: the same sums as
@@ -320,7 +313,7 @@ TDtmShuukei::ShuukeiResult TDtmShuukei::NenkanShuukeiExec(int nendo)
     c->disableControls();
     try {
         // One transaction for the whole run: after an error the stored summary is the old one.
-        Transaction tx(db, runTables());
+        Transaction tx(db);
         QStringList clears;
         for (int m = 1; m <= 12; ++m)
             clears << jissekiField(m) + QStringLiteral(" = NULL");

@@ -49,8 +49,6 @@ public:
 
     // Reads the sums of one fiscal year whose first day is kaisibi (inside the caller's transaction).
     NenkanShuukei::Inputs readInputs(int nendo, const QDate &kaisibi);
-    // The tables a summary run reads and writes.
-    static QStringList runTables();
 
     // After the summary rows were written: every cursor on them re-reads, so none posts stale
     // amounts back later and the budget comparison shows new budgets at once.

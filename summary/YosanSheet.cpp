@@ -171,7 +171,7 @@ bool save(TDtmShuukei &shuukei, int nendo, int m)
 
     const QString field = yosanField(m + 1);
     {
-        Transaction tx(db, {QStringLiteral("NenkanShuukeihyou")});
+        Transaction tx(db);
         const QueryResult existing = db.select(QStringLiteral("SELECT RecordID, Block, HimokuCode FROM NenkanShuukeihyou WHERE Nendo = :y"),
                                                {{QStringLiteral("y"), nendo}});
         QHash<qint64, qint64> ids;

@@ -98,7 +98,7 @@ void ZandakaRules::chooseYear(bool checked, std::optional<int> nendo)
     if (missing.isEmpty())
         return;
     ControlsOff off(c);
-    Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("ZandakaList")});
+    Transaction tx(m_dm.DatabaseMobu);
     for (int k : missing) {
         c.append();
         c.setInt(kKouzaCode, k);
@@ -161,7 +161,7 @@ bool ZandakaRules::calcKimatuZandaka()
         changes.append({row, kimatuZandaka(m_dm, k, kaisibi, shuuryoubi, kishu)});
     }
     {
-        Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("ZandakaList")});
+        Transaction tx(m_dm.DatabaseMobu);
         for (const Change &ch : changes) {
             c.moveTo(ch.row);
             c.setMoney(kKimatu, ch.value);
@@ -188,7 +188,7 @@ bool ZandakaRules::carryOver()
     ControlsOff off(list);
     ControlsOff offAll(all);
     {
-        Transaction tx(m_dm.DatabaseMobu, {QStringLiteral("ZandakaList")});
+        Transaction tx(m_dm.DatabaseMobu);
         for (int i = 0; i < list.recordCount(); ++i) {
             const int k = int(list.rowValue(i, kKouzaCode).toLongLong());
             const Money kimatu = Money::fromRaw(list.rowValue(i, kKimatu).toLongLong()); // empty counts as 0

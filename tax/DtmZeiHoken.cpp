@@ -141,7 +141,7 @@ void TDtmZeiHoken::CreateShuunyuuZeikinItiranData()
     ControlsSuspended suspended(*c);
     {
         // One transaction: the list is rebuilt whole or left as it was.
-        Transaction tx(db, {QStringLiteral("NyuuryokuDataZeiHoken")});
+        Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM MEMORY.ShuunyuuZeikinItiran"));
         QueryShuunyuuZeikin.setSql(QStringLiteral("Select NyuuryokuDataZeiHoken.Hizuke, SUM(NyuuryokuDataZeiHoken.Sishutu) AS Shuunyuu\n"
                                                   "FROM %1 AS NyuuryokuDataZeiHoken\n"

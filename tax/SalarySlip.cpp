@@ -82,8 +82,7 @@ bool SalarySlipRules::save(TDtmZeiHoken &zei, const SalarySlip &slip)
     QSet<QPair<int, int>> touched; // (ledger, account) whose balances change
     {
         // The whole slip is written, or none of it.
-        Transaction tx(dm.DatabaseMobu, {QStringLiteral("NyuuryokuDataZeiHoken"), QStringLiteral("NyuuryokuData"),
-                                         QStringLiteral("NyuuryokuDataBank")});
+        Transaction tx(dm.DatabaseMobu);
         const int d = slip.ikisaki;
         if (KouzaRange::isGenkin(d) || KouzaRange::isBank(d)) {
             const bool toCash = KouzaRange::isGenkin(d);

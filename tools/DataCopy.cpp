@@ -129,7 +129,7 @@ void DataCopy::writeToLedger(TDtmMobu &dm, LedgerKind k)
         // Only the amount-change recalculation is off; the before-post rule books counter-entries.
         LedgerRules::Suspend noRecalc(rules, k, true, false);
         ControlsSuspended quietWork(work);
-        Transaction tx(dm.DatabaseMobu, {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("HimokuList")});
+        Transaction tx(dm.DatabaseMobu);
         const Cursor::Bookmark mark = work.bookmark();
         int n = 0;
         for (work.first(); !work.eof(); work.next()) {

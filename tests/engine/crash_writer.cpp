@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     db.registerTables(Tables::all());
     db.open(QString::fromLocal8Bit(argv[1]));
     if (argc > 2 && std::strcmp(argv[2], "hold") == 0) {
-        Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+        Transaction tx(db);
         db.exec(QStringLiteral("UPDATE NyuuryokuData SET Tenmei = 'changed', Bikou = 'changed'"));
         std::printf("holding\n");
         std::fflush(stdout);
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     }
     const QStringList tables{QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("ZandakaList")};
     for (int batch = 1;; ++batch) {
-        Transaction tx(db, tables);
+        Transaction tx(db);
         for (int i = 0; i < 50; ++i) {
             const Params p{{QStringLiteral("b"), batch}, {QStringLiteral("i"), i}};
             db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Bikou) VALUES ('2026-01-01', 110, :b, 'batch')"), p);

@@ -434,7 +434,7 @@ private Q_SLOTS:
             // Rows read inside a transaction that is then rolled back are gone.
             if (refresh)
                 c.close();
-            Transaction tx(*db, {file});
+            Transaction tx(*db);
             db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-01-05', 110, 1010)"));
             c.open();
             QCOMPARE(c.recordCount(), 4);
@@ -493,7 +493,7 @@ private Q_SLOTS:
         kouza = 1020;
         std::optional<Transaction> tx;
         if (then == QLatin1String("rolled back")) {
-            tx.emplace(*db, QStringList{QStringLiteral("NyuuryokuData")});
+            tx.emplace(*db);
             db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES ('2026-01-09', 110, 1020, 900)"));
         }
         c.close();
@@ -634,7 +634,7 @@ private Q_SLOTS:
         db->exec(insert, {{"c", 90002}, {"n", "C"}});
         QCOMPARE(rows(), 3);
         {
-            Transaction tx(*db, {"KouzaList"});
+            Transaction tx(*db);
             db->exec(insert, {{"c", 90003}, {"n", "D"}});
             QCOMPARE(rows(), 4);
         } // rolled back
@@ -653,7 +653,7 @@ private Q_SLOTS:
         genkin.open();
         const int before = genkin.recordCount();
         {
-            Transaction tx(*db, {"NyuuryokuData", "NyuuryokuDataBank"});
+            Transaction tx(*db);
             genkin.append();
             genkin.setDate(QStringLiteral("Hizuke"), QDate(2026, 2, 1));
             genkin.setInt(QStringLiteral("HimokuCode"), 110);

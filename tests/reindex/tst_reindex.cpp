@@ -444,7 +444,7 @@ private Q_SLOTS:
         const QString table = QStringLiteral("NyuuryokuDataBank");
         {
             auto db = openDb();
-            Transaction tx(*db, {table});
+            Transaction tx(*db);
             for (int i = 0; i < 400; ++i)
                 db->exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Tenmei, Azukeire, KouzaCode) VALUES (:d, 110, :t, :a, 3010)"),
                          {{"d", QDate(2026, 1, 1).addDays(i % 300)}, {"t", QStringLiteral("お店%1").arg(i)}, {"a", QVariant::fromValue(Money::yen(i))}});

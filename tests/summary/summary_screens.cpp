@@ -20,7 +20,7 @@ QVariant yen(qint64 y) { return QVariant::fromValue(Money::yen(y)); }
 // a loan with their withdrawals still to come, and the deductions of the pay slips.
 void sample(Database &db)
 {
-    Transaction tx(db, {"KouzaList", "ZandakaList", "NyuuryokuData", "NyuuryokuDataBank", "SiharaiYoteihyou", "NyuuryokuDataZeiHoken"});
+    Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES "
                            "(3010, '銀行口座', 1, 'みずほ銀行'), (4010, 'クレジットカード', 0, '楽天カード'), (5010, 'ローン', 0, '住宅ローン')"));
     db.exec(QStringLiteral("UPDATE ZandakaList SET KishuZandaka = :z WHERE KouzaCode = 1010"), {{"z", yen(42000)}});

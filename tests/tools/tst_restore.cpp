@@ -40,7 +40,7 @@ class TstRestore : public QObject {
     }
     void addEntries(Database &db, int n)
     {
-        Transaction tx(db, {QStringLiteral("NyuuryokuData")});
+        Transaction tx(db);
         for (int i = 0; i < n; ++i)
             addEntry(db, QStringLiteral("明細%1").arg(i));
         tx.commit();
