@@ -59,7 +59,7 @@ for f in usr/bin/Mobuly usr/bin/Reindexer usr/bin/MobuInit usr/libexec/mobuly/mo
          usr/share/mobuly/Splash.png usr/share/mobuly/help/1.html usr/share/mobuly/EleMoneyList.ini \
          usr/share/mobuly/BankList.ini usr/share/mobuly/CreditCardList.ini usr/share/mobuly/LoanList.ini \
          usr/share/mobuly/OmiseList.ini usr/share/applications/mobuly.desktop \
-         usr/share/doc/mobuly/copyright usr/share/doc/mobuly/changelog.gz; do
+         usr/share/doc/mobuly/copyright usr/share/doc/mobuly/changelog.gz usr/share/man/man1/Mobuly.1.gz; do
     [ -f "$root/$f" ] || fail "missing /$f"
 done
 for f in Mobuly Reindexer MobuInit; do [ -x "$root/usr/bin/$f" ] || fail "/usr/bin/$f not executable"; done
