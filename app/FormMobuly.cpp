@@ -3,6 +3,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include "HelpViewer.h"
+#include "ProgramFiles.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
@@ -75,7 +76,7 @@ QToolButton *makeButton(const QString &text, QWidget *parent, bool checkable)
 TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zeiHoken, const QStringList &arguments,
                          const QString &programFolder, QWidget *parent)
     : QMainWindow(parent), m_mobu(mobu), m_shuukei(shuukei), m_zeiHoken(zeiHoken), m_arguments(arguments),
-      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
+      m_programFolder(programFolder.isEmpty() ? ProgramFiles::shippedFolder() : programFolder)
 {
     setObjectName(QStringLiteral("FormMobuly"));
     setWindowTitle(QStringLiteral("モブリー"));
@@ -535,7 +536,7 @@ bool TFormMobuly::LoadNameLists()
     for (int i = 0; i < files.size(); ++i) {
         QStringList names;
         QString problem;
-        if (!NameLists::read(QDir(m_programFolder).filePath(files[i]), &names, &problem)) {
+        if (!NameLists::read(ProgramFiles::nameListPath(files[i], m_programFolder, ProgramFiles::userFolder()), &names, &problem)) {
             Dialogs::instance().plain(files[i] + QStringLiteral("ファイルが見あたりません。"));
             runHooks(MobuHook::NameListsLoaded); // the lists read so far are in place, as they were loaded
             return false;

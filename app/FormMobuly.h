@@ -97,7 +97,8 @@ class TFormMobuly : public QMainWindow {
     Q_OBJECT
 public:
     // arguments: the program's command line, given again to TDtmMobu::start when the settings page is
-    // left. programFolder: where the name lists and the help pages are (default: the program's folder).
+    // left. programFolder: where the shipped name lists and the help pages are (default:
+    // ProgramFiles::shippedFolder()); a user's copy of a name list is read instead (ProgramFiles).
     TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zeiHoken, const QStringList &arguments,
                 const QString &programFolder = {}, QWidget *parent = nullptr);
     ~TFormMobuly() override;

@@ -1,12 +1,11 @@
 #include "Splash.h"
+#include "ProgramIcon.h"
+#include "MobulyBuild.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
-
-extern const char *const MobulyVersion;
 
 TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_picture(new QLabel(this)),
@@ -19,7 +18,7 @@ TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent)
     m_picture->setPixmap(pm);
     m_picture->setGeometry(0, 0, pm.width(), pm.height());
     resize(pm.size());
-    m_version->setText(QStringLiteral("Version %1").arg(QString::fromLatin1(MobulyVersion)));
+    m_version->setText(QStringLiteral("Version %1").arg(QStringLiteral(MOBULY_VERSION)));
     m_version->setStyleSheet(QStringLiteral("color: #5a4a2a; background: transparent;"));
     m_version->adjustSize();
     m_version->move(pm.width() - m_version->width() - 16, pm.height() - m_version->height() - 12);
@@ -37,19 +36,7 @@ QPixmap TFormSplash::drawPicture()
     sky.setColorAt(1, QColor(0xFD, 0xE3, 0xB0));
     p.fillRect(pm.rect(), sky);
     // A purse with a coin and a notebook: the household's books.
-    p.setPen(QPen(QColor(0x8A, 0x5A, 0x2B), 3));
-    p.setBrush(QColor(0xF2, 0xA1, 0x4B));
-    QPainterPath purse;
-    purse.addRoundedRect(QRectF(40, 110, 150, 110), 28, 28);
-    p.drawPath(purse);
-    p.setBrush(QColor(0xE0, 0x85, 0x2E));
-    p.drawRoundedRect(QRectF(60, 92, 110, 34), 14, 14);
-    p.setBrush(QColor(0xFF, 0xD7, 0x3A));
-    p.drawEllipse(QPointF(175, 205), 30, 30);
-    p.setPen(QPen(QColor(0xA8, 0x7B, 0x00), 2));
-    QFont coin(QStringLiteral("IPAPGothic"), 20, QFont::Bold);
-    p.setFont(coin);
-    p.drawText(QRectF(145, 175, 60, 60), Qt::AlignCenter, QStringLiteral("¥"));
+    ProgramIcon::drawPurse(p);
     p.setPen(QPen(QColor(0x3A, 0x5F, 0x8F), 2));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(230, 70, 190, 150));

@@ -2,21 +2,32 @@
 #include "AppStyle.h"
 #include "widgets/Dialogs.h"
 #include "FormMobuly.h"
+#include "ProgramFiles.h"
+#include "ProgramIcon.h"
 #include "Splash.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mobuly"));
+    QApplication::setWindowIcon(ProgramIcon::icon());
     AppStyle::apply(app);
+    // Qt's own texts (the context menus of the editors, the file, print and preview dialogs) in
+    // Japanese, from the system's Qt translations when they are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
-    auto splash = std::make_unique<TFormSplash>(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Splash.png")));
+    auto splash = std::make_unique<TFormSplash>(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "DataFolder.h"
+#include "RestoreJournal.h"
 #include "Tables.h"
 #include "engine/Database.h"
 #include "engine/Dates.h"
@@ -97,6 +98,11 @@ void fill(Database &db, const QDate &today)
 
 void create(const QString &folder, const QDate &today)
 {
+    // A restore cut short between its renames leaves no folder under the name; the next start of
+    // Mobuly finishes or undoes it, and a new household made there would stand in its way.
+    if (QFileInfo::exists(RestoreJournal::path(folder)))
+        throw EngineError(QStringLiteral("フォルダ %1 への復元が途中で止まっています。Mobuly を起動すると復元を終えます。何も変更していません。")
+                              .arg(QDir::toNativeSeparators(folder)));
     const QStringList existing = existingTableFiles(folder);
     if (!existing.isEmpty())
         throw EngineError(QStringLiteral("フォルダ %1 には既にテーブルファイルがあります (%2)。何も変更していません。")

@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "MobulyBuild.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -67,7 +68,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     ProductName->setFont(bold);
 
-    Version = new QLabel(QStringLiteral("Version 1.1 20130405"), this);
+    Version = new QLabel(QStringLiteral("Version " MOBULY_VERSION), this);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setDefault(true);

@@ -5,6 +5,7 @@
 #include "widgets/Dialogs.h"
 #include "app/FormMobuly.h"
 #include "app/HelpViewer.h"
+#include "app/ProgramFiles.h"
 #include "credit/Holidays.h"
 #include "credit/Repayment.h"
 #include "widgets/NameLists.h"
@@ -228,6 +229,41 @@ private Q_SLOTS:
         writeFile(programDir->filePath(QStringLiteral("LoanList.ini")), "自動車ローン\n\n住宅ローン\n");
         form->BtnSettei->click();
         QCOMPARE(form->nameLists().loan, QStringList{"自動車ローン"});
+    }
+
+    // A copy of a name list in the user's configuration folder is read instead of the shipped file,
+    // also where the shipped one is missing; the shipped list is read again once the copy is gone.
+    void userCopyOfNameList()
+    {
+        const QString user = ProgramFiles::userFolder();
+        QVERIFY(user.startsWith(configHome->path())); // never the tester's own folder
+        QStringList shipped = NameLists::fileNames();
+        shipped.removeAll(QStringLiteral("OmiseList.ini"));
+        makeProgramFolder(shipped);
+        QVERIFY(QDir().mkpath(user));
+        const QString ownBanks = QDir(user).filePath(QStringLiteral("BankList.ini"));
+        writeFile(ownBanks, "三井住友銀行\n");
+        writeFile(QDir(user).filePath(QStringLiteral("OmiseList.ini")), "八百屋\n");
+        startProgram();
+        form->BtnSettei->click();
+        QVERIFY(rec.shown.isEmpty());
+        QCOMPARE(form->nameLists().bank, QStringList{"三井住友銀行"});
+        QCOMPARE(form->nameLists().omise, QStringList{"八百屋"});
+        QCOMPARE(form->nameLists().eleMoney, (QStringList{"Suica", "PASMO"}));
+        QVERIFY(QFile::remove(ownBanks));
+        form->BtnSettei->click();
+        QCOMPARE(form->nameLists().bank, (QStringList{"みずほ銀行", "ゆうちょ銀行"}));
+    }
+
+    // The shipped files lie beside the program in a build tree, in <prefix>/share/mobuly once installed.
+    void shippedFolder()
+    {
+        QTemporaryDir tree;
+        const QString bin = tree.filePath(QStringLiteral("usr/bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QCOMPARE(ProgramFiles::shippedFolder(bin), bin);
+        QVERIFY(QDir().mkpath(tree.filePath(QStringLiteral("usr/share/mobuly"))));
+        QCOMPARE(ProgramFiles::shippedFolder(bin), tree.filePath(QStringLiteral("usr/share/mobuly")));
     }
 
     void nameListFormat_data()

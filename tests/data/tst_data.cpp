@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "data/DataFolder.h"
 #include "data/DtmMobu.h"
+#include "data/RestoreJournal.h"
 #include "data/Tables.h"
 #include <QDir>
 #include <QFile>
@@ -145,6 +146,17 @@ private Q_SLOTS:
         QFile f(folder.file("HimokuList.dat"));
         f.open(QIODevice::ReadOnly);
         QCOMPARE(f.readAll(), before);
+    }
+
+    // A restore cut short after the data folder was renamed aside: no folder under its name, but no
+    // new household may take the name before Mobuly finishes or undoes the restore.
+    void creatorRefusesAnInterruptedRestore()
+    {
+        QTemporaryDir parent;
+        const QString folder = parent.filePath(QStringLiteral("MobuTable"));
+        RestoreJournal::write(folder, {QStringLiteral(".MobuTable-restore-abc"), QStringLiteral("MobuTable_復元前")});
+        QVERIFY_THROWS_EXCEPTION(EngineError, DataFolder::create(folder));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void startChoosesFolder()

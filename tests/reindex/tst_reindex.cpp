@@ -6,6 +6,7 @@
 #include "engine/ErrorText.h"
 #include "engine/Database.h"
 #include "reindex/AboutBox.h"
+#include "MobulyBuild.h"
 #include "reindex/FormReindex.h"
 #include "reindex/Reindex.h"
 #include "reindex/ReindexUi.h"
@@ -228,7 +229,7 @@ private Q_SLOTS:
             return d.result();
         };
         QTest::mouseClick(form->SBAboutBox, Qt::LeftButton);
-        QCOMPARE(seen, (QStringList{"ﾊﾞｰｼﾞｮﾝ情報", "モブリー\nインデックスの再作成", "Version 1.1 20130405"}));
+        QCOMPARE(seen, (QStringList{"ﾊﾞｰｼﾞｮﾝ情報", "モブリー\nインデックスの再作成", "Version " MOBULY_VERSION}));
 
         QTest::mouseClick(form->ButtonClose, Qt::LeftButton);
         QVERIFY(!form->isVisible());

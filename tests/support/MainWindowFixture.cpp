@@ -14,6 +14,8 @@ MainWindowFixture::~MainWindowFixture() = default;
 void MainWindowFixture::setUpFolder()
 {
     folder = std::make_unique<TempDataFolder>();
+    configHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome->path()));
     rec.clear();
     rec.confirmAnswers.clear();
     Dialogs::setResponder(&rec);
@@ -61,4 +63,5 @@ void MainWindowFixture::tearDown()
     Dialogs::resetResponder();
     programDir.reset();
     folder.reset();
+    configHome.reset();
 }

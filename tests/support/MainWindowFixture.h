@@ -17,6 +17,9 @@ protected:
     std::unique_ptr<TempDataFolder> folder;
     // Where the program finds its name lists; startProgram() fills one when a test did not.
     std::unique_ptr<QTemporaryDir> programDir;
+    // The user's configuration folder (XDG_CONFIG_HOME) while the test runs: empty unless the test
+    // puts a copy of a name list into ProgramFiles::userFolder(), never the tester's own.
+    std::unique_ptr<QTemporaryDir> configHome;
     RecordingMessages rec;
     std::unique_ptr<TDtmMobu> mobu;
     std::unique_ptr<TDtmShuukei> shuukei;

@@ -1,0 +1,20 @@
+#pragma once
+// The program's picture: the purse with its coin from the splash picture, drawn for the window
+// icon and for the icon files of the desktop menu.
+#include <QIcon>
+#include <QImage>
+
+class QPainter;
+
+namespace ProgramIcon {
+// The purse and the coin in the splash picture's own coordinates (they lie within PurseBox), the
+// outlines outline times as wide as in the picture.
+void drawPurse(QPainter &p, double outline = 1);
+inline constexpr double PurseBox[4] = {36, 88, 174, 151}; // left, top, width, height
+
+// The purse centred on a transparent square of size x size pixels.
+QImage image(int size);
+// The sizes a desktop menu looks for, and the window icon made of them.
+inline constexpr int Sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon icon();
+} // namespace ProgramIcon

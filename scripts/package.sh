@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and packs build/mobuly_<version>_amd64.deb from the programs in build/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+cd "$root/build"
+cpack -G DEB >/dev/null
+ls "$root"/build/mobuly_*.deb
