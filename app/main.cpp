@@ -8,6 +8,7 @@
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
+#include "tools/AutoBackup.h"
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     splash->repaint();
     QCoreApplication::processEvents();
 
+    TDtmMobu::backupHint = &AutoBackup::newestCopyHint;
     // The data modules first, in this order; they outlive the main window.
     TDtmMobu mobu(Dialogs::instance());
     if (mobu.start(QCoreApplication::arguments()) == TDtmMobu::StartResult::Terminate)

@@ -179,11 +179,17 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     try {
         DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));
         DatabaseMobu.attach(QStringLiteral("NyuuryokuData"));
+        // Every other table too: a damaged one is named here, not by a page that reads it later.
+        DatabaseMobu.openAllTables();
     } catch (const std::exception &e) {
         // A file that is there but cannot be used: say which and why first (unless the connection
         // itself failed and said so already).
-        if (const auto *ee = dynamic_cast<const EngineError *>(&e); ee && !m_terminate && ee->userText() != ee->message())
-            m_messages.error(ErrorText::shown(*ee));
+        if (const auto *ee = dynamic_cast<const EngineError *>(&e); ee && !m_terminate && ee->userText() != ee->message()) {
+            QString text = ErrorText::shown(*ee);
+            if (backupHint && text.contains(ErrorText::RestoreFromBackup.section(QLatin1Char('%'), 0, 0)))
+                text += backupHint(m_dataFolder);
+            m_messages.error(text);
+        }
         m_messages.warning(QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。"));
         m_terminate = true;
         return StartResult::Terminate;
@@ -274,7 +280,8 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 // program has the folder.
 bool TDtmMobu::holdFolder(const QString &folder)
 {
-    if (m_folderLock.lock(folder))
+    // relock: after a restore the folder under the held name is another directory.
+    if (m_folderLock.relock(folder))
         return true;
     m_messages.warning(ErrorText::folderInUse(folder));
     m_terminate = true;

@@ -25,6 +25,9 @@ public:
     bool terminateRequested() const { return m_terminate; }
 
     static QString getMyDocumentsPath();
+    // Where the newest backup of a data folder is, said with a damaged table ("" when none): the
+    // program's own backup settings answer it.
+    static inline std::function<QString(const QString &dataFolder)> backupHint;
     // Said once when the start rewrote tables encrypted by an earlier version in today's format.
     static inline const QString ConversionNotice =
         QStringLiteral("以前の版で暗号化されたデータを、新しい暗号化の形式に変換しました。\r\nパスワードは変わりません。");

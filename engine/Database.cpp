@@ -199,6 +199,8 @@ void Database::open(const QString &folder)
     sqlite3_update_hook(m_db, &Database::rowWritten, this);
     sqlite3_busy_timeout(m_db, 2000);
     try {
+        checkSessionFile();
+        checkOwnLeftovers();
         exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
         exec(QStringLiteral("ATTACH DATABASE ':memory:' AS \"MEMORY\""));
         // A new connection starts with empty work tables.
@@ -235,6 +237,55 @@ void Database::attachAvailable()
     for (const QString &pw : std::as_const(m_passwords))
         attachLocked(pw);
     settleJournals();
+}
+
+// The session file holds nothing of the household's: when it is damaged, say that it can go.
+void Database::checkSessionFile()
+{
+    const int rc = sqlite3_exec(m_db, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return;
+    const QString path = QDir(m_folder).filePath(QLatin1String(MainFileName));
+    const QString msg = QStringLiteral("セッションファイル %1 を開けません: %2").arg(QDir::toNativeSeparators(path), errText(m_db));
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        throw EngineError(msg, ErrorText::damagedSessionFile(path));
+    throw EngineError(msg, ErrorText::statementFailed(rc, QString(), false));
+}
+
+// Journals and super-journals are a crash's leftovers only in the folder whose program wrote them.
+// The session file remembers the folder it was last opened in (its device and inode); in another
+// folder (a copy, or a folder moved to another disk) they are evidence of a copy taken while a
+// commit was under way, and nothing of it may be rolled back, finished or deleted.
+void Database::checkOwnLeftovers()
+{
+    const QString here = FolderCheck::identity(m_folder);
+    if (here.isEmpty())
+        return;
+    runOnce(QStringLiteral("CREATE TABLE IF NOT EXISTS main.FolderIdentity (Id TEXT)"), {}, nullptr);
+    QueryResult r;
+    runOnce(QStringLiteral("SELECT Id FROM main.FolderIdentity"), {}, &r);
+    const QString stored = r.isEmpty() ? QString() : r.toString(0, QStringLiteral("Id"));
+    if (stored == here)
+        return;
+    const QStringList leftovers = FolderCheck::journals(m_folder) + FolderCheck::superJournals(m_folder, QLatin1String(MainFileName));
+    if (!stored.isEmpty() && !leftovers.isEmpty())
+        throw EngineError(QStringLiteral("データフォルダ %1 に別のフォルダで書き込まれたジャーナルがあります: %2")
+                              .arg(QDir::toNativeSeparators(m_folder), leftovers.join(QStringLiteral(", "))),
+                          ErrorText::foreignJournals(m_folder));
+    runOnce(QStringLiteral("DELETE FROM main.FolderIdentity"), {}, nullptr);
+    runOnce(QStringLiteral("INSERT INTO main.FolderIdentity (Id) VALUES ('%1')").arg(here), {}, nullptr);
+}
+
+void Database::openAllTables()
+{
+    requireOpen();
+    QStringList names;
+    for (const auto &[key, def] : m_defs)
+        names << def.name;
+    names.sort();
+    for (const QString &t : std::as_const(names))
+        if (tableFileExists(t))
+            attach(t);
 }
 
 QStringList Database::lockedTables() const
@@ -462,9 +513,20 @@ void Database::unlock(const QString &name)
     }
 }
 
+// A password encrypts every table it protects or none: a file that is no plain SQLite while the
+// folder has no password (no salt file, every other such table plain) is damaged, not locked.
 bool Database::mayBeEncrypted(const TableDef &def, const QString &path) const
 {
-    return def.encryptable && FolderCheck::couldBeEncrypted(path);
+    if (!def.encryptable || !FolderCheck::couldBeEncrypted(path))
+        return false;
+    if (QFileInfo::exists(QDir(m_folder).filePath(QLatin1String(KeyFileName))))
+        return true;
+    for (const auto &[key, other] : m_defs) {
+        const QString otherPath = tableFile(other.name);
+        if (other.encryptable && otherPath != path && QFileInfo(otherPath).isFile() && !fileIsPlain(otherPath))
+            return true;
+    }
+    return false;
 }
 
 // Attaches the file with this key ("" for a plain file, else a raw key); false when the key does
@@ -477,6 +539,15 @@ bool Database::attachFile(const QString &name, const QString &path, const QStrin
     m_keys.insert(name, key);
     markWritten(name);
     try {
+        // A file cut short reads as whole until a missing page is needed: judge it by its size.
+        QueryResult size, count;
+        runOnce(QStringLiteral("PRAGMA %1.page_size").arg(quoteIdent(name)), {}, &size);
+        runOnce(QStringLiteral("PRAGMA %1.page_count").arg(quoteIdent(name)), {}, &count);
+        const qint64 pageSize = size.value(0, 0).toLongLong(), pageCount = count.value(0, 0).toLongLong();
+        const qint64 bytes = QFileInfo(path).size();
+        if (pageSize <= 0 || bytes % pageSize != 0 || pageCount * pageSize > bytes)
+            throw EngineError(QStringLiteral("テーブル %1 のファイルが壊れています (%2 バイト、ページ %3 × %4)。").arg(name).arg(bytes).arg(pageSize).arg(pageCount),
+                              ErrorText::damagedTable(name, path));
         verifyColumns(name);
     } catch (...) {
         detach(name);
@@ -1270,6 +1341,16 @@ void Database::switchKeys(const QList<KeySwitch> &items, const QString &password
     if (newKeyFile) {
         replaceFile(keyFile + QStringLiteral(".new"), keyFile);
         m_salt = salt;
+    }
+    if (password.isEmpty()) {
+        // No password left on any table: the folder has none, and its salt goes with it.
+        bool anyEncrypted = false;
+        for (const auto &[key, def] : m_defs)
+            anyEncrypted = anyEncrypted || (tableFileExists(def.name) && !fileIsPlain(tableFile(def.name)));
+        if (!anyEncrypted) {
+            QFile::remove(keyFile);
+            m_salt.clear();
+        }
     }
     syncFolder(m_folder);
     step(QStringLiteral("done"));

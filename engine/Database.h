@@ -85,6 +85,9 @@ public:
     // whose password is not known yet (it asks, and the password opens every table it fits). Throws
     // when the file is missing, damaged or locked, and inside a transaction.
     void attach(const QString &table);
+    // Attaches every table file of the folder that is not yet (asking for the password when one is
+    // needed); throws the first that cannot be used, named. The start checks the folder with it.
+    void openAllTables();
     void detachAll();
     QString schemaOf(const QString &table, bool memory = false) const; // "MEMORY" or the table's own name
 
@@ -171,6 +174,8 @@ private:
     bool tryAttach(const QString &table, const QString &path, const QString &key);
     bool attachFile(const QString &name, const QString &path, const QString &key);
     void attachAvailable();
+    void checkSessionFile();
+    void checkOwnLeftovers();
     bool attachKeyed(const QString &table, const QString &password);
     void attachLocked(const QString &password);
     QStringList lockedTables() const;

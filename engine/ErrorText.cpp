@@ -1,5 +1,7 @@
 #include "ErrorText.h"
+#include "FolderCheck.h"
 #include <QDir>
+#include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcEngine, "mobuly.engine")
@@ -14,7 +16,8 @@ QString shown(const EngineError &e)
 }
 
 namespace {
-const QString RetryOrBackup = QStringLiteral("Reindexer でインデックスを作り直すか、バックアップからデータフォルダを戻してください。");
+// A damaged file is mended by its copy in a backup; an index rebuild would fail on it too.
+const QString RetryOrBackup = QStringLiteral("バックアップからデータフォルダを戻してください。");
 
 QString tableWords(const QString &table)
 {
@@ -25,7 +28,14 @@ QString tableWords(const QString &table)
 QString damagedTable(const QString &table, const QString &file)
 {
     return QStringLiteral("テーブル %1 のファイル %2 が壊れています。\r\n%3")
-        .arg(table, QDir::toNativeSeparators(file), RetryOrBackup);
+        .arg(table, QDir::toNativeSeparators(file), RestoreFromBackup.arg(QFileInfo(file).fileName()));
+}
+
+QString damagedSessionFile(const QString &file)
+{
+    return QStringLiteral("セッションファイル %1 が壊れています。\r\n"
+                          "このファイルに家計のデータは入っていません。Mobuly を終了したまま、このファイルを削除してから、もう一度起動してください。")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 QString unusableFile(const QString &table, const QString &file, const QString &reason)
@@ -36,6 +46,10 @@ QString unusableFile(const QString &table, const QString &file, const QString &r
 
 QString readOnlyFolder(const QString &folder, const QString &reason)
 {
+    if (reason == FolderCheck::diskFull())
+        return QStringLiteral("データフォルダ %1 には書き込めません（%2）。\r\n"
+                              "ディスクの不要なファイルを削除して空きを作ってから、もう一度起動してください。")
+            .arg(QDir::toNativeSeparators(folder), reason);
     return QStringLiteral("データフォルダ %1 には書き込めません（%2）。\r\n"
                           "書き込めるフォルダにデータフォルダをコピーしてから、そのフォルダを指定して起動してください。")
         .arg(QDir::toNativeSeparators(folder), reason);

@@ -13,8 +13,13 @@ namespace ErrorText {
 // The text a message box shows for the error; the engine's full text goes to the log.
 QString shown(const EngineError &e);
 
+// What mends a damaged table file: its copy in a backup (%1: the file's name).
+inline const QString RestoreFromBackup =
+    QStringLiteral("Mobuly を終了したまま、バックアップのフォルダにある %1 をこのデータフォルダにコピーして置き換えてから、もう一度起動してください。");
 // A table's file holds damaged pages or is no database at all.
 QString damagedTable(const QString &table, const QString &file);
+// The session file (MobuSession.db) cannot be read; it holds nothing of the household's.
+QString damagedSessionFile(const QString &file);
 // The file is there but cannot be opened (reason: plain words, e.g. "アクセス権がありません").
 QString unusableFile(const QString &table, const QString &file, const QString &reason);
 // Nothing can be written into the data folder.

@@ -7,6 +7,7 @@
 #include <cstring>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -108,6 +109,30 @@ QStringList orphanSuperJournals(const QString &folder, const QString &mainFile)
             out << dir.absoluteFilePath(n);
     return out;
 }
+
+QStringList superJournals(const QString &folder, const QString &mainFile)
+{
+    const QDir dir(folder);
+    QStringList out;
+    for (const QString &n : dir.entryList({mainFile + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        out << dir.absoluteFilePath(n);
+    return out;
+}
+
+QString identity(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+#else
+    Q_UNUSED(folder);
+    return {};
+#endif
+}
+
+QString diskFull() { return reasonOf(ENOSPC); }
 
 QString whyNotWritable(const QString &folder)
 {

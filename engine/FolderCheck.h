@@ -23,6 +23,15 @@ QStringList foreignJournals(const QString &folder);
 // are left when a writer dies before its journals point to them; nothing else removes them.
 QStringList orphanSuperJournals(const QString &folder, const QString &mainFile);
 
+// Super-journals of the main file (mainFile + "-mj…"), as absolute paths.
+QStringList superJournals(const QString &folder, const QString &mainFile);
+
+// The folder's identity on this machine (device and inode of the directory), "" where unknown.
+QString identity(const QString &folder);
+
+// The reason whyNotWritable() gives for a full disk.
+QString diskFull();
+
 // Why nothing can be written into the folder ("" when a new file can be made and removed there).
 QString whyNotWritable(const QString &folder);
 // Why the file cannot be opened for reading and writing ("" when it can).

@@ -19,12 +19,71 @@ QString FolderLock::key(const QString &folder)
     return parent.isEmpty() ? info.absoluteFilePath() : QDir(parent).filePath(info.fileName());
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+// An exclusive flock on an open descriptor without waiting; false when another holder has it.
+bool flockNow(int fd)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+bool sameFile(int fd, const QString &path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
+}
+} // namespace
+#endif
+
+// The directory itself: the same inode whatever path, mount or user reaches it.
+bool FolderLock::lockDirectory(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // not there (yet): nothing of it can be in use
+    if (!flockNow(fd)) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return false;
+        return true;
+    }
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    m_dirFd = fd;
+#else
+    Q_UNUSED(folder);
+#endif
+    return true;
+}
+
+bool FolderLock::relock(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0 || m_key != key(folder))
+        return lock(folder);
+    if (m_dirFd >= 0 && sameFile(m_dirFd, folder))
+        return true;
+    return lockDirectory(folder);
+#else
+    return lock(folder);
+#endif
+}
+
 bool FolderLock::lock(const QString &folder)
 {
     const QString k = key(folder);
     if (m_fd >= 0 && m_key == k)
         return true;
     unlock();
+    if (!lockDirectory(folder))
+        return false;
 #ifdef Q_OS_UNIX
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty() || !QDir().mkpath(dir))
@@ -39,18 +98,14 @@ bool FolderLock::lock(const QString &folder)
         const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return true;
-        int rc;
-        do
-            rc = ::flock(fd, LOCK_EX | LOCK_NB);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
+        if (!flockNow(fd)) {
             const bool held = errno == EWOULDBLOCK;
             ::close(fd);
+            if (held)
+                unlock();
             return !held;
         }
-        struct stat opened {}, named {};
-        if (::fstat(fd, &opened) == 0 && ::stat(file.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino) {
+        if (sameFile(fd, path)) {
             m_fd = fd;
             m_key = k;
             m_path = path;
@@ -73,6 +128,9 @@ void FolderLock::unlock()
         ::unlink(QFile::encodeName(m_path).constData());
         ::close(m_fd);
     }
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    m_dirFd = -1;
 #endif
     m_fd = -1;
     m_key.clear();

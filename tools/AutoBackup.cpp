@@ -113,3 +113,14 @@ BackupCopy::Result AutoBackup::run(const QString &dataFolder, const Setting &set
     m_removed = prune(dataFolder, dest, setting.keep, QFileInfo(m_target).fileName());
     return r;
 }
+
+QString AutoBackup::newestCopyHint(const QString &dataFolder)
+{
+    const Setting s = read(dataFolder);
+    if (s.folder.isEmpty())
+        return {};
+    const QStringList found = copies(dataFolder, s.folder);
+    if (found.isEmpty())
+        return {};
+    return QStringLiteral("\r\n最新の自動バックアップ：%1").arg(QDir::toNativeSeparators(QDir(s.folder).filePath(found.last())));
+}

@@ -34,6 +34,8 @@ public:
     // when its name has that form and it holds the entries table.
     static QStringList copies(const QString &dataFolder, const QString &dest);
     // Removes the oldest copies beyond keep; never `keepAlways`. Returns the names removed.
+    // "\r\n最新の自動バックアップ：<folder>" naming the newest copy of this data folder, "" when none.
+    static QString newestCopyHint(const QString &dataFolder);
     static QStringList prune(const QString &dataFolder, const QString &dest, int keep, const QString &keepAlways);
 
     // The copy and the pruning; failures leave no copy behind.

@@ -4,6 +4,7 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "engine/Database.h"
+#include "engine/FolderCheck.h"
 #include "ledger/LedgerRules.h"
 #include "master/FiscalYear.h"
 #include "reindex/Reindex.h"
@@ -11,6 +12,7 @@
 #include "tools/PasswordRules.h"
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdio>
 
@@ -140,6 +142,9 @@ QStringList check(const QString &folder, Committed &committed)
     TDtmMobu dm(msgs);
     if (dm.start({QStringLiteral("Mobuly"), folder}) != TDtmMobu::StartResult::Ok)
         return {QStringLiteral("the folder does not reopen: %1").arg(msgs.texts().join(QStringLiteral(" / ")))};
+    // The start rolls back every journal a killed writer left, encrypted tables' too.
+    for (const QString &j : FolderCheck::journals(folder))
+        problems << QStringLiteral("journal left after the start: %1").arg(QFileInfo(j).fileName());
     Database &db = dm.DatabaseMobu;
     try {
         // Every table whole, with every index it should have.
@@ -196,7 +201,8 @@ QStringList check(const QString &folder, Committed &committed)
     // Nothing left beside the tables, the main file and the folder's settings.
     const QDir dir(folder);
     for (const QString &f : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (f.endsWith(QLatin1String(".dat")) || f == QLatin1String(Database::MainFileName) || f == QLatin1String("MobuSettings.ini"))
+        if (f.endsWith(QLatin1String(".dat")) || f == QLatin1String(Database::MainFileName) || f == QLatin1String("MobuSettings.ini")
+            || f == QLatin1String(Database::KeyFileName))
             continue;
         problems << QStringLiteral("file left: %1").arg(f);
     }

@@ -1,11 +1,14 @@
 // Hostile input through what a user can reach: absurd amounts and dates, very long texts, control
 // characters typed or pasted into the cash ledger, and name-list files in odd encodings and sizes.
-// Each gets a plain message and writes nothing (a long text is cut to its field, with a word).
+// Each gets a plain message and writes nothing (a long text is cut to its field, with a word). A
+// damaged table file stops the start with a box naming it, whichever table and however damaged.
 #include "GuiKeys.h"
 #include "MainWindowFixture.h"
 #include "app/AppStyle.h"
 #include "app/FormMobuly.h"
 #include "data/DtmMobu.h"
+#include "data/Tables.h"
+#include <QRandomGenerator>
 #include "ledger/LedgerPage.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -33,6 +36,48 @@ private slots:
     void initTestCase() { AppStyle::apply(*qApp); }
     void init() { setUpFolder(); }
     void cleanup() { tearDown(); }
+
+    // Each table's file truncated (to half its size and 1,000 bytes), its first page zeroed, or all
+    // of it random: the start names the table and its file, says to take the file from a backup,
+    // asks for no password (the folder has none), and nothing escapes uncaught — the window is made
+    // as the program makes it, unless the start ended the program.
+    void damagedTableAtStart_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("damage");
+        for (const TableDef &t : Tables::all())
+            for (const char *d : {"truncated", "zeroed", "random"})
+                QTest::newRow(qPrintable(t.name + QLatin1Char(' ') + QLatin1String(d))) << t.name << QString::fromLatin1(d);
+    }
+    void damagedTableAtStart()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, damage);
+        const QString path = folder->file(table + QStringLiteral(".dat"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        if (damage == QLatin1String("truncated")) {
+            QVERIFY(f.resize(size / 2 + 1000));
+        } else if (damage == QLatin1String("zeroed")) {
+            f.write(QByteArray(int(qMin<qint64>(size, 4096)), '\0'));
+        } else {
+            QByteArray bytes(int(size), Qt::Uninitialized);
+            QRandomGenerator rng(uint(qHash(table)));
+            for (char &c : bytes)
+                c = char(rng.bounded(256));
+            f.write(bytes);
+        }
+        f.close();
+        QTemporaryDir programFolder;
+        const TDtmMobu::StartResult r = launch(programFolder.path());
+        QVERIFY(r != TDtmMobu::StartResult::Ok);
+        QVERIFY(rec.texts(QStringLiteral("password")).isEmpty());
+        const QString text = rec.texts(QStringLiteral("error")).join(QStringLiteral("\n"));
+        QVERIFY2(text.contains(QStringLiteral("テーブル %1 のファイル %2 が壊れています。").arg(table, QDir::toNativeSeparators(path))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("バックアップのフォルダにある %1.dat").arg(table)) && !text.contains(QStringLiteral("Reindexer")),
+                 qPrintable(text));
+    }
 
     void ledgerCell_data()
     {

@@ -6,6 +6,7 @@
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include "engine/ErrorText.h"
+#include "engine/FolderLock.h"
 #include "summary/DtmShuukei.h"
 #include "widgets/Dialogs.h"
 #include <QProcess>
@@ -152,6 +153,80 @@ private slots:
         QVERIFY(first.TableKouzaList->isOpen());
     }
 
+    // The folder's own lock, however the folder is reached: through a link to it, or with another
+    // runtime folder (where the second lock of the path lives); a holder that is gone holds nothing.
+    void folderLockedHoweverReached()
+    {
+        const QString book = folder->path() + QStringLiteral("/MobuTable");
+        QVERIFY(QDir().mkpath(book));
+        const QString link = folder->path() + QStringLiteral("/link");
+        QVERIFY(QFile::link(book, link));
+        FolderLock first;
+        QVERIFY(first.lock(book));
+        {
+            FolderLock viaLink;
+            QVERIFY(!viaLink.lock(link));
+        }
+        QTemporaryDir otherRuntime;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime.path()));
+        {
+            FolderLock elsewhere;
+            QVERIFY(!elsewhere.lock(book));
+        }
+        first.unlock();
+        {
+            FolderLock after;
+            QVERIFY(after.lock(link));
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
+    // Journals and super-journals are rolled back or removed only in the folder whose program left
+    // them; in a copy of it they show that the copy was taken in the middle of a commit: refused,
+    // and kept for whoever looks.
+    void copiedLeftoversRefused()
+    {
+        const QString own = folder->path() + QStringLiteral("/MobuTable");
+        QVERIFY(QDir().mkpath(own));
+        { TempDataFolder made; for (const QString &f : QDir(made.path()).entryList(QDir::Files)) QVERIFY(QFile::copy(QDir(made.path()).filePath(f), QDir(own).filePath(f))); }
+        insertEntry(own); // the session file now knows its folder
+        const QString superName = QStringLiteral("MobuSession.db-mj0BADC0DE");
+        overwrite(QDir(own).filePath(superName), own.toUtf8() + "/NyuuryokuData.dat");
+        const QString copy = folder->path() + QStringLiteral("/Copy");
+        QVERIFY(QDir().mkpath(copy));
+        for (const QString &f : QDir(own).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::copy(QDir(own).filePath(f), QDir(copy).filePath(f)));
+        {
+            TDtmMobu dm(msgs);
+            QCOMPARE(dm.start({QStringLiteral("Mobuly"), copy}), TDtmMobu::StartResult::Terminate);
+            QCOMPARE(msgs.shown.first().text, ErrorText::foreignJournals(copy));
+            QVERIFY(QFile::exists(QDir(copy).filePath(superName)));
+        }
+        msgs.clear();
+        TDtmMobu dm(msgs);
+        QCOMPARE(dm.start({QStringLiteral("Mobuly"), own}), TDtmMobu::StartResult::Ok);
+        QVERIFY(!QFile::exists(QDir(own).filePath(superName))); // the folder's own orphan goes
+    }
+
+    // The session file holds nothing of the household's: damaged, it is named and may be removed.
+    void damagedSessionFileNamed()
+    {
+        openUp(folder->path());
+        const QString session = file(QLatin1String(Database::MainFileName));
+        overwrite(session, randomBytes(4096));
+        {
+            TDtmMobu dm(msgs);
+            QCOMPARE(start(dm), TDtmMobu::StartResult::Terminate);
+            QCOMPARE(msgs.shown.first().text, ErrorText::damagedSessionFile(session));
+        }
+        QFile::remove(session);
+        msgs.clear();
+        TDtmMobu again(msgs);
+        const TDtmMobu::StartResult r = start(again);
+        QVERIFY2(r == TDtmMobu::StartResult::Ok, qPrintable(msgs.texts().join(QLatin1Char('\n'))));
+    }
+
     // A writer killed before its journals pointed to its super-journal leaves that file behind;
     // the open rolls the hot journals back and removes every super-journal no journal names.
     void superJournalsGoAtOpen()
@@ -240,7 +315,8 @@ private slots:
         QVERIFY(msgs.texts(QStringLiteral("password")).isEmpty());
         const QString text = msgs.shown.first().text;
         QVERIFY2(text.contains(QStringLiteral("テーブル %1 のファイル %2 が壊れています。").arg(table, QDir::toNativeSeparators(path))), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Reindexer")) && text.contains(QStringLiteral("バックアップ")));
+        // What mends it is the file from a backup; an index rebuild would fail on it as well.
+        QVERIFY(!text.contains(QStringLiteral("Reindexer")) && text.contains(QStringLiteral("バックアップのフォルダにある %1.dat").arg(table)));
         QVERIFY2(!text.contains(QStringLiteral("SQL")) && !text.contains(QStringLiteral("malformed")), qPrintable(text));
     }
 
@@ -282,19 +358,15 @@ private slots:
         QCOMPARE(msgs.shown.last().text, QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。"));
     }
 
-    // After one table failed at the start, an operation on another says which one failed.
-    void laterOperationsNameTheFailedTable()
+    // One table that cannot be opened stops the start before any cursor reads: nothing later runs
+    // on a folder half open.
+    void failedTableStopsTheStart()
     {
         overwrite(file(QStringLiteral("ZandakaList.dat")), randomBytes(3000));
         TDtmMobu dm(msgs);
-        QCOMPARE(start(dm), TDtmMobu::StartResult::Incomplete);
-        try {
-            dm.TableHimokuList->append();
-            QFAIL("a cursor the start never opened took a row");
-        } catch (const EngineError &e) {
-            QVERIFY2(e.userText().contains(QStringLiteral("起動時にテーブル ZandakaList を開けなかったため、テーブル HimokuList も使えない状態です。")),
-                     qPrintable(e.userText()));
-        }
+        QCOMPARE(start(dm), TDtmMobu::StartResult::Terminate);
+        QVERIFY2(msgs.shown.first().text.contains(QStringLiteral("テーブル ZandakaList のファイル")), qPrintable(msgs.shown.first().text));
+        QVERIFY(!dm.TableHimokuList->isOpen());
     }
 
     // SQLite's own text never reaches a box alone: plain words with the table and the action, the

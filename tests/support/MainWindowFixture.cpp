@@ -41,7 +41,8 @@ TDtmMobu::StartResult MainWindowFixture::launch(const QString &programFolder, QS
     const QStringList args{QStringLiteral("Mobuly"), folder->path()};
     mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
     const TDtmMobu::StartResult started = mobu->start(args);
-    if (started != TDtmMobu::StartResult::Ok)
+    // As main() does: the window comes unless the start ended the program.
+    if (started == TDtmMobu::StartResult::Terminate)
         return started;
     shuukei = std::make_unique<TDtmShuukei>(*mobu);
     shuukei->start();

@@ -37,7 +37,7 @@ protected:
     void tearDown();
 
     // The data modules started on the folder as main() starts them and the window shown (of the
-    // given size when one is given), not yet waited for; the window is made only when the main
-    // module started. programFolder: as TFormMobuly takes it.
+    // given size when one is given), not yet waited for; as in main(), the window is made unless
+    // the main module's start ended the program. programFolder: as TFormMobuly takes it.
     TDtmMobu::StartResult launch(const QString &programFolder, QSize size = {});
 };
