@@ -89,6 +89,8 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     const QVariant tenmei = p.tenmei.isEmpty() ? QVariant() : QVariant(p.tenmei);
     const QVariant bank = card->hikiotosiKouzaCode;
 
+    // The ledger rules walk the purse's balances; installing them opens cursors, so not inside.
+    LedgerRules *ledgers = charge ? &LedgerRules::install(dm) : nullptr;
     try {
         Transaction tx(dm.DatabaseMobu, kRegistrationTables + QStringList{QStringLiteral("ZandakaList"), QStringLiteral("NendoList")});
         // Charging a purse or e-money card by card books the charge as income of that account, whose
@@ -98,7 +100,7 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
                                              {QStringLiteral("HimokuCode"), p.himokuCode},
                                              {QStringLiteral("KouzaCode"), *taiou},
                                              {QStringLiteral("Shuunyuu"), money(p.kingaku)}});
-            LedgerRules::install(dm).recalcZandakaOf(LedgerKind::Genkin, int(*taiou), p.riyoubi);
+            ledgers->recalcZandakaOf(LedgerKind::Genkin, int(*taiou), p.riyoubi);
         }
         Cursor &m = *dm.TableCreditMaster;
         postNew(m, {{QStringLiteral("KouzaCode"), p.kouzaCode},
@@ -148,8 +150,8 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
                                                 {QStringLiteral("Shubetu"), w->Shubetu},
                                                 {QStringLiteral("LoanTitle"), tenmei}});
         tx.commit();
-        if (charge && LedgerRules::install(dm).cursor(LedgerKind::Genkin).isOpen())
-            LedgerRules::install(dm).refilter(LedgerKind::Genkin);
+        if (ledgers && ledgers->cursor(LedgerKind::Genkin).isOpen())
+            ledgers->refilter(LedgerKind::Genkin);
         result.autoCounter = autoCounter;
         result.outcome = PurchaseOutcome::Saved;
     } catch (const EngineError &e) {

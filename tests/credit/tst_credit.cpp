@@ -312,8 +312,8 @@ void TstCredit::amountsBeyondTheTypedLimit_data()
     QTest::addColumn<qint64>("yen");
     QTest::addColumn<bool>("refused");
     for (const char *path : {"purchase", "plan", "plan bonus", "plan monthly", "loan borrowed", "loan total"}) {
-        QTest::addRow("%s at the limit", path) << QString::fromLatin1(path) << Money::MaxTypedYen << false;
-        QTest::addRow("%s beyond it", path) << QString::fromLatin1(path) << Money::MaxTypedYen + 1 << true;
+        QTest::addRow("%s at the limit", path) << QString::fromLatin1(path) << qint64(Money::MaxTypedYen) << false;
+        QTest::addRow("%s beyond it", path) << QString::fromLatin1(path) << qint64(Money::MaxTypedYen + 1) << true;
     }
 }
 

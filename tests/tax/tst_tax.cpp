@@ -170,9 +170,9 @@ void TstTax::amountsBeyondTheTypedLimit_data()
     QTest::addColumn<Lines>("lines");
     QTest::addColumn<bool>("refused");
     QTest::newRow("gross of a trillion") << qint64(1'000'000'000'000) << Lines{} << true;
-    QTest::newRow("gross at the limit") << Money::MaxTypedYen << Lines{{220, 1}} << false;
-    QTest::newRow("a withholding beyond it") << qint64(300000) << Lines{{220, 10000}, {240, Money::MaxTypedYen + 1}} << true;
-    QTest::newRow("a negative withholding beyond it") << qint64(300000) << Lines{{220, -Money::MaxTypedYen - 1}} << true;
+    QTest::newRow("gross at the limit") << qint64(Money::MaxTypedYen) << Lines{{220, 1}} << false;
+    QTest::newRow("a withholding beyond it") << qint64(300000) << Lines{{220, 10000}, {240, qint64(Money::MaxTypedYen + 1)}} << true;
+    QTest::newRow("a negative withholding beyond it") << qint64(300000) << Lines{{220, qint64(-Money::MaxTypedYen - 1)}} << true;
 }
 
 void TstTax::amountsBeyondTheTypedLimit()

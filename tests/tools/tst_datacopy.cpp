@@ -185,13 +185,13 @@ void TstDataCopy::amountsBeyondTheTypedLimit_data()
     QTest::addColumn<qint64>("shuunyuu");
     QTest::addColumn<qint64>("sishutu");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("cash expenditure at the limit") << int(LK::Genkin) << qint64(0) << Money::MaxTypedYen << false;
-    QTest::newRow("cash expenditure beyond it") << int(LK::Genkin) << qint64(0) << Money::MaxTypedYen + 1 << true;
+    QTest::newRow("cash expenditure at the limit") << int(LK::Genkin) << qint64(0) << qint64(Money::MaxTypedYen) << false;
+    QTest::newRow("cash expenditure beyond it") << int(LK::Genkin) << qint64(0) << qint64(Money::MaxTypedYen + 1) << true;
     QTest::newRow("900 trillion, as two copies") << int(LK::Genkin) << qint64(0) << qint64(900'000'000'000'000) << true;
-    QTest::newRow("a negative income beyond it") << int(LK::Genkin) << -Money::MaxTypedYen - 1 << qint64(0) << true;
-    QTest::newRow("bank withdrawal beyond it") << int(LK::Bank) << Money::MaxTypedYen + 1 << qint64(0) << true;
+    QTest::newRow("a negative income beyond it") << int(LK::Genkin) << qint64(-Money::MaxTypedYen - 1) << qint64(0) << true;
+    QTest::newRow("bank withdrawal beyond it") << int(LK::Bank) << qint64(Money::MaxTypedYen + 1) << qint64(0) << true;
     // Only the first amount is written, so only it counts.
-    QTest::newRow("an unwritten second amount") << int(LK::Genkin) << qint64(500) << Money::MaxTypedYen + 1 << false;
+    QTest::newRow("an unwritten second amount") << int(LK::Genkin) << qint64(500) << qint64(Money::MaxTypedYen + 1) << false;
 }
 
 void TstDataCopy::amountsBeyondTheTypedLimit()
