@@ -285,8 +285,11 @@ private slots:
                 rec.clear();
                 f.ButtonNyuuryoku->click();
                 const int written = int(db().select("SELECT COUNT(*) AS n FROM NyuuryokuData.NyuuryokuData").toInt(0, "n")) - before;
-                steps << QStringLiteral("%1: %2 written, %3 kept, %4 %5").arg(what).arg(written).arg(w.recordCount())
-                             .arg(rec.shown.isEmpty() ? QString() : rec.shown.first().kind).arg(d.result() == QDialog::Accepted ? "closed" : "open");
+                QStringList kinds;
+                for (const auto &m : std::as_const(rec.shown))
+                    kinds << m.kind;
+                steps << QStringLiteral("%1: %2 written, %3 kept, %4, %5").arg(what).arg(written).arg(w.recordCount())
+                             .arg(kinds.join('+'), d.result() == QDialog::Accepted ? "closed" : "open");
             };
             f.ButtonCopy->click();
             w.last();
@@ -311,8 +314,9 @@ private slots:
             return d.result();
         });
         genkin->N1DataCopy->trigger();
-        QCOMPARE(steps, (QStringList{"no fiscal year, No: 0 written, 2 kept, confirm open", "beyond the limit: 0 written, 2 kept, warning open",
-                                     "balance walk fails: 0 written, 2 kept, error open", "written: 2 written, 0 kept, confirm closed"}));
+        // The limit is checked before the date is asked about; the walk fails after the question.
+        QCOMPARE(steps, (QStringList{"no fiscal year, No: 0 written, 2 kept, confirm, open", "beyond the limit: 0 written, 2 kept, warning, open",
+                                     "balance walk fails: 0 written, 2 kept, confirm+error, open", "written: 2 written, 0 kept, confirm, closed"}));
         QVERIFY(mobu->TableDataMemory->isEmpty());
         // The row of 2026 is on the page with its balance; the one of 2035 is in no year's ledger.
         QCOMPARE(genkin->Grid->model()->rowCount(), 2);
