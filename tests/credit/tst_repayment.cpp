@@ -599,7 +599,7 @@ void TestRepayment::principalPartsRepayTheLoan_data()
     const QDate jan(2024, 1, 10), apr(2024, 4, 10);
     // Interest of up to 7 months on the bonus balance against a bonus amount for 6: the bonus
     // steps fall behind and 7,820 yen were never scheduled.
-    QTest::newRow("equal total 35 years with bonus, 1.375 %")
+    QTest::newRow("equal total 35 years with bonus, 1.375 %, January start")
         << 0 << qint64(34567891) << qint64(8765433) << 420 << 1.375 << jan << 7 << 12 << qint64(-1) << qint64(-1);
     QTest::newRow("equal total 35 years with bonus, April start")
         << 0 << qint64(34567891) << qint64(8765433) << 420 << 1.375 << apr << 7 << 12 << qint64(-1) << qint64(-1);
