@@ -234,6 +234,7 @@ CreditEditRules::Removal CreditEditRules::removeOpenInstalments(qint64 autoCount
         removed = removed + inst.toMoney(i, kKingaku);
         ++out.removed;
     }
+    out.removedAmount = removed;
     if (!removed.isZero())
         db.exec(QStringLiteral("UPDATE CreditMaster SET Zandaka = COALESCE(Zandaka, 0) - :removed WHERE AutoCounter = :m"),
                 {{QStringLiteral("removed"), QVariant::fromValue(removed)}, {QStringLiteral("m"), autoCounter}});
@@ -257,11 +258,26 @@ void CreditEditRules::masterBeforeDelete(Kind k, Cursor &c)
     afterScheduleChange();
     if (r.kept == 0)
         return;
-    // The registration stays with its withdrawn instalments; what was open is gone.
+    // The registration stays with its withdrawn instalments; what was open is gone, and the message
+    // says so with the balance as stored.
+    const QueryResult left = db.select(QStringLiteral("SELECT Zandaka FROM CreditMaster WHERE AutoCounter = :m"), {{QStringLiteral("m"), autoCounter}});
+    const Money zandaka = left.isEmpty() ? Money() : left.toMoney(0, QStringLiteral("Zandaka"));
     c.refresh();
     shousaiOf(k).refresh();
-    m_dm.messages().warning(CreditEditTexts::HikiotosizumiAri);
-    throw RuleRefusal(CreditEditTexts::HikiotosizumiAri);
+    const QString text = CreditEditTexts::partlyDeleted(k == Kind::Loan, r.kept, r.removed, r.removedAmount, zandaka);
+    m_dm.messages().warning(text);
+    throw RuleRefusal(text);
+}
+
+QString CreditEditTexts::partlyDeleted(bool loan, int kept, int removed, Money removedAmount, Money zandaka)
+{
+    const QString what = loan ? QStringLiteral("ローン") : QStringLiteral("クレジット");
+    QString t = QStringLiteral("引落し済みのデータが %1 件あるので、この%2は削除できません。\r\n").arg(kept).arg(what);
+    if (removed > 0)
+        t += QStringLiteral("引き落とされていないデータ %1 件（%2 円）と、その支払予定を削除しました。\r\n").arg(removed).arg(removedAmount.format());
+    else
+        t += QStringLiteral("引き落とされていないデータはないので、何も削除していません。\r\n");
+    return t + QStringLiteral("%1と引落し済みの %2 件は残り、残高は %3 円です。").arg(what).arg(kept).arg(zandaka.format());
 }
 
 int CreditEditRules::delAllNonHikiotosiData()

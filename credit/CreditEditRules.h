@@ -9,6 +9,12 @@
 // Balances: CreditMaster.Zandaka keeps standing for what is still open. A changed amount of an
 // open instalment changes it by the difference; open instalments removed with their schedule rows
 // take their amounts off it. Amounts typed into the registration row itself are stored as typed.
+//
+// Deleting a registration with withdrawn instalments removes what is still open (its instalments,
+// their schedule rows and their amounts from Zandaka) and keeps the registration with the withdrawn
+// ones, whose ledger rows stand; the warning then says exactly that, with the figures.
+#include "engine/Money.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -18,7 +24,9 @@ class Cursor;
 class TDtmMobu;
 
 namespace CreditEditTexts {
-inline const QString HikiotosizumiAri = QStringLiteral("引落し済みのデータがあるので\r\n削除できません。");
+// Deleting a registration with withdrawn instalments: what was removed, what stays and what is
+// still owed afterwards (the stored Zandaka, which the balance list sums).
+QString partlyDeleted(bool loan, int kept, int removed, Money removedAmount, Money zandaka);
 inline const QString AskDelAllNonHikiotosi = QStringLiteral("引き落とされていないすべてのデータを\r\n削除してよろしいですか？");
 }
 
@@ -64,6 +72,7 @@ private:
     void masterBeforeDelete(Kind k, Cursor &c);
     struct Removal {
         int removed = 0, kept = 0; // open instalments removed, withdrawn ones kept
+        Money removedAmount;       // what the removed ones would have withdrawn
     };
     Removal removeOpenInstalments(qint64 autoCounter, bool matchMasterKey);
     void afterScheduleChange();

@@ -60,6 +60,11 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     PurchaseResult result;
     if (p.kouzaCode < 4000 || p.kouzaCode > 4999)
         return result;
+    if (!p.kingaku.isTypable()) {
+        dm.messages().warning(Money::typedLimitText());
+        result.outcome = PurchaseOutcome::Refused;
+        return result;
+    }
 
     // A card without its closing day, payment month or payment day cannot give a withdrawal date.
     const std::optional<CardRow> card = cardRow(dm, p.kouzaCode);
@@ -81,14 +86,19 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     const QVariant tenmei = p.tenmei.isEmpty() ? QVariant() : QVariant(p.tenmei);
     const QVariant bank = card->hikiotosiKouzaCode;
 
+    // The ledger rules walk the purse's balances; installing them opens cursors, so not inside.
+    LedgerRules *ledgers = charge ? &LedgerRules::install(dm) : nullptr;
     try {
         Transaction tx(dm.DatabaseMobu);
-        // Charging a purse or e-money card by card books the charge as income of that account.
-        if (charge)
+        // Charging a purse or e-money card by card books the charge as income of that account, whose
+        // later balances then include it, as after a typed entry.
+        if (charge) {
             postNew(*dm.TableNyuuryokuData, {{QStringLiteral("Hizuke"), p.riyoubi},
                                              {QStringLiteral("HimokuCode"), p.himokuCode},
                                              {QStringLiteral("KouzaCode"), *taiou},
                                              {QStringLiteral("Shuunyuu"), money(p.kingaku)}});
+            ledgers->recalcZandakaOf(LedgerKind::Genkin, int(*taiou), p.riyoubi);
+        }
         Cursor &m = *dm.TableCreditMaster;
         postNew(m, {{QStringLiteral("KouzaCode"), p.kouzaCode},
                     {QStringLiteral("LoanTitle"), tenmei},
@@ -137,6 +147,8 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
                                                 {QStringLiteral("Shubetu"), w->Shubetu},
                                                 {QStringLiteral("LoanTitle"), tenmei}});
         tx.commit();
+        if (ledgers && ledgers->cursor(LedgerKind::Genkin).isOpen())
+            ledgers->refilter(LedgerKind::Genkin);
         result.autoCounter = autoCounter;
         result.outcome = PurchaseOutcome::Saved;
     } catch (const EngineError &e) {
@@ -289,6 +301,12 @@ LoanSaveOutcome saveLoanRegistration(TDtmMobu &dm, const LoanTerms &t, const Loa
         msg.plain(error);
         return LoanSaveOutcome::Refused;
     }
+    // The amounts typed into the form, as the editors take them.
+    for (Money typed : {t.kariirekin, t.bonusHensai, t.tuujougetu, t.bonusKasan, t.sousiharaigaku})
+        if (!typed.isTypable()) {
+            msg.warning(Money::typedLimitText());
+            return LoanSaveOutcome::Refused;
+        }
     if (isDuplicateLoan(dm, t) && !msg.confirm(CreditTexts::AskDuplicate))
         return LoanSaveOutcome::Cancelled;
 

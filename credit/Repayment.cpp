@@ -164,6 +164,12 @@ QString repaymentInputError(const RepaymentInput &in)
         return QStringLiteral("返済開始日を選択してください。");
     if (in.hikiotosiKouzaCode == 0)
         return QStringLiteral("引落し口座を選択してください。");
+    // The amounts typed into the form, as the editors take them (B + Bb is the amount borrowed).
+    for (Money typed : {in.B, in.Bb, in.M, in.Mb})
+        if (!typed.isTypable())
+            return Money::typedLimitText();
+    if (!(in.B + in.Bb).isTypable())
+        return Money::typedLimitText();
     return {};
 }
 
@@ -176,6 +182,15 @@ RepaymentPlanResult makeRepaymentPlan(HensaiHouhou houhou, const RepaymentInput 
 
     const bool ganri = houhou == HensaiHouhou::GanriKintou;
     const int nb = bonusKaisuu(in.N);
+    const auto isBonusMonth = [&](int g) {
+        const int month = in.S.addMonths(g - 1).month();
+        return month == in.natuBonusgetu || month == in.huyuBonusgetu;
+    };
+    // The bonus part's last chance within the plan: its step pays whatever bonus balance is left.
+    int lastBonusMonth = 0;
+    for (int g = in.N; g >= 1 && lastBonusMonth == 0; --g)
+        if (isBonusMonth(g))
+            lastBonusMonth = g;
     Money b = in.B;
     Money bb = in.Bb;
     Money total;
@@ -193,28 +208,29 @@ RepaymentPlanResult makeRepaymentPlan(HensaiHouhou houhou, const RepaymentInput 
 
         LoanSiharaiRow row;
         Money bonusAdd;
-        if (bb > Money() && (d.month() == in.natuBonusgetu || d.month() == in.huyuBonusgetu)) {
+        // Every principal part together repays exactly what was borrowed: the bonus part's last
+        // payment takes what remains of it, whether the bonus amount fell short of it (interest of
+        // seven months against an amount worked out for six, fewer bonus months in the period than
+        // nb, a smaller amount typed) or would pay more than is left. A bonus part that meets no
+        // bonus month at all is settled with the last instalment.
+        const bool lastRow = g == in.N;
+        const bool bonusStep = bb > Money() && isBonusMonth(g);
+        if (bonusStep || (lastRow && !bb.isZero())) {
             const Money ib = bonusRisoku(in.R, bb, g - lastBonus);
             Money bp;
-            if (ganri) {
-                if (in.Mb >= bb) {
-                    bp = bb;
-                    bb = Money();
-                } else {
-                    bp = in.Mb - ib;
-                    bb = bb + ib - in.Mb;
-                    lastBonus = g;
-                }
+            const bool settles = !bonusStep || g == lastBonusMonth || in.Mb >= bb || (!ganri && j == nb);
+            if (settles) {
+                bp = bb;
+                bb = Money();
+            } else if (ganri) {
+                bp = in.Mb - ib;
+                bb = bb + ib - in.Mb;
+                lastBonus = g;
             } else {
-                if (j == nb) {
-                    bp = bb;
-                    bb = Money();
-                } else {
-                    bp = in.Mb;
-                    bb = bb - in.Mb;
-                    lastBonus = g;
-                    ++j;
-                }
+                bp = in.Mb;
+                bb = bb - in.Mb;
+                lastBonus = g;
+                ++j;
             }
             row.BonusSiharaibun = bp;
             row.BonusRisokuSiharaibun = ib;
@@ -226,23 +242,23 @@ RepaymentPlanResult makeRepaymentPlan(HensaiHouhou houhou, const RepaymentInput 
         row.Hikiotosibi = LoanKyuujituTaiou(in.siharaibi, in.kyuujituTaiou, d);
         row.KariireZandaka = b;
         row.RisokuSiharaibun = i;
-        if (g < in.N) {
+        if (!lastRow) {
             row.GankinJuutoubun = p;
             row.TuujougetuSiharaigaku = ganri ? in.M : in.M + i;
             row.SiharaiShoukei = bonusAdd + p + i;
             row.KariireZandakaSaikei = bNext + bb;
         } else {
-            // The last instalment settles whatever ordinary balance is left.
+            // The last instalment settles whatever ordinary balance is left; with the bonus part
+            // settled too, nothing is owed after it.
             row.GankinJuutoubun = b;
             row.TuujougetuSiharaigaku = b + i;
             row.SiharaiShoukei = bonusAdd + b + i;
-            row.KariireZandakaSaikei = Money();
+            row.KariireZandakaSaikei = (b - row.GankinJuutoubun) + bb;
         }
         total += row.SiharaiShoukei;
         plan.rows.append(row);
         b = bNext;
     }
     plan.total = total;
-    plan.unsettledBonus = bb;
     return result;
 }

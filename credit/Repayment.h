@@ -91,12 +91,10 @@ struct LoanSiharaiRow {
 struct RepaymentPlan {
     QList<LoanSiharaiRow> rows;  // instalments 1..N
     Money total;                 // sum of SiharaiShoukei ("総支払額")
-    // Bonus balance left after the last instalment. The last row reports 0
-    // owed regardless; a page may use this to tell the user.
-    Money unsettledBonus;
 };
 
-// The input checks of "支払一覧作成", in their order; empty when all pass.
+// The input checks of "支払一覧作成", in their order, then the amounts against Money::MaxTypedYen
+// (the editors' message); empty when all pass.
 QString repaymentInputError(const RepaymentInput &in);
 
 struct RepaymentPlanResult {
@@ -105,7 +103,9 @@ struct RepaymentPlanResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// "支払一覧作成": checks the inputs, then computes the N plan rows.
+// "支払一覧作成": checks the inputs, then computes the N plan rows. The principal parts add up to
+// exactly B and Bb: the last instalment takes what is left of B, the last bonus step in the period
+// (or, without one, the last instalment) what is left of Bb.
 RepaymentPlanResult makeRepaymentPlan(HensaiHouhou houhou, const RepaymentInput &in);
 
 // Monthly interest, rounded down to a whole yen.

@@ -516,16 +516,32 @@ QString LedgerRules::outsideYearQuestion(LedgerKind k, const QDate &date) const
     return QStringLiteral("日付 %1 は表示中の %2の外です。\r\n保存すると、この行は画面から消えます。%3\r\n保存しますか？").arg(d, shown, where);
 }
 
+bool LedgerRules::leavesShownYear(LedgerKind k, const QDate &d) const
+{
+    // Only the pages filter by fiscal year.
+    const Part &part = m_part[int(k)];
+    if (!m_mainWindow || !part.byDays || !d.isValid() || !part.from.isValid() || !part.to.isValid())
+        return false;
+    return d < part.from || d > part.to;
+}
+
+bool LedgerRules::confirmRowDate(LedgerKind k, const QDate &date)
+{
+    if (!date.isValid())
+        return true; // the table refuses the row without a date
+    if (!leavesShownYear(k, date) && fiscalYearOf(m_dm.DatabaseMobu, date))
+        return true;
+    return m_dm.messages().confirm(outsideYearQuestion(k, date));
+}
+
 void LedgerRules::askBeforeLeavingYear(LedgerKind k, Cursor &c)
 {
-    // Only the pages filter by fiscal year; a counter-entry follows the row the user was asked about.
-    if (!m_mainWindow || m_writingCounterEntry || &c != &cursor(k))
+    // A counter-entry follows the row the user was asked about; so do rows whose dates were asked about.
+    if (m_writingCounterEntry || m_datesAsked || &c != &cursor(k))
         return;
     const Part &part = m_part[int(k)];
     const QDate d = c.asDate(kHizuke);
-    if (!part.byDays || !d.isValid() || !part.from.isValid() || !part.to.isValid())
-        return;
-    if (d >= part.from && d <= part.to)
+    if (!leavesShownYear(k, d))
         return;
     if (c.state() == Cursor::State::Edit && c.value(kHizuke) == part.editHizuke)
         return; // the date was outside before this edit; the row is not leaving now

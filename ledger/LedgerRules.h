@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 enum class LedgerKind { Genkin, Bank };
 
@@ -87,6 +88,22 @@ public:
     // The question asked before a row dated outside the fiscal year on screen is saved (it leaves
     // the view); says where the row goes.
     QString outsideYearQuestion(LedgerKind k, const QDate &date) const;
+    // For rows written on the ledger's behalf (copies): asks that question when a row of this date
+    // would leave the year on screen, or would land in no fiscal year at all (no ledger shows it and
+    // no balance is kept for it), and returns the answer; true when there is nothing to ask.
+    bool confirmRowDate(LedgerKind k, const QDate &date);
+    // While one lives, the ledgers' own question is not asked again: the rows' dates were asked about.
+    class DatesAsked {
+    public:
+        explicit DatesAsked(LedgerRules &r) : m_r(r), m_old(std::exchange(r.m_datesAsked, true)) {}
+        ~DatesAsked() { m_r.m_datesAsked = m_old; }
+        DatesAsked(const DatesAsked &) = delete;
+        DatesAsked &operator=(const DatesAsked &) = delete;
+
+    private:
+        LedgerRules &m_r;
+        bool m_old;
+    };
 
     // The account and the fiscal year the ledger's rows were read for. They follow the values of the
     // moment the cursor was last filtered, not the process-wide ones: the schedule page moves the
@@ -129,12 +146,15 @@ private:
     // Writes the running balances of the cursor's rows from an opening balance.
     void storeBalances(LedgerKind k, Cursor &c, Money opening);
     void askBeforeLeavingYear(LedgerKind k, Cursor &c);
+    // A row of this date is saved outside the fiscal year the ledger page shows.
+    bool leavesShownYear(LedgerKind k, const QDate &d) const;
     void noteBalanceChange(LedgerKind k, Cursor &c);
     QString filterSql(LedgerKind k) const;
 
     TDtmMobu &m_dm;
     bool m_mainWindow = false;
     bool m_writingCounterEntry = false;
+    bool m_datesAsked = false;
     Part m_part[2];
 };
 

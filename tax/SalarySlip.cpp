@@ -52,6 +52,14 @@ bool SalarySlipRules::save(TDtmZeiHoken &zei, const SalarySlip &slip)
         msg.information(ZeiHokenTexts::NoGrossHimoku);
         return false;
     }
+    // The editors stop there; whatever fills the slip, nothing beyond it is written.
+    bool typable = slip.gross.amount.isTypable();
+    for (const SlipLine &l : slip.lines)
+        typable = typable && l.amount.isTypable();
+    if (!typable) {
+        msg.warning(Money::typedLimitText());
+        return false;
+    }
     if (!msg.confirm(ZeiHokenTexts::AskSave))
         return false;
     if (!tedori.isZero() && slip.ikisaki == 0) {
@@ -80,8 +88,9 @@ bool SalarySlipRules::save(TDtmZeiHoken &zei, const SalarySlip &slip)
     Cursor &cash = *dm.TableNyuuryokuData;
     Cursor &bank = *dm.TableNyuuryokuDataBank;
     QSet<QPair<int, int>> touched; // (ledger, account) whose balances change
+    LedgerRules &rules = LedgerRules::install(dm);
     {
-        // The whole slip is written, or none of it.
+        // The whole slip is written with the balances it changes, or none of it.
         Transaction tx(dm.DatabaseMobu);
         const int d = slip.ikisaki;
         if (KouzaRange::isGenkin(d) || KouzaRange::isBank(d)) {
@@ -122,13 +131,13 @@ bool SalarySlipRules::save(TDtmZeiHoken &zei, const SalarySlip &slip)
             setUtiwake(c, slip.gross.utiwake);
             c.setMoney(QStringLiteral("Sishutu"), slip.gross.amount);
         });
+        // The ledgers' balances as after a typed entry.
+        for (const auto &[kind, kouza] : std::as_const(touched))
+            rules.recalcZandakaOf(LedgerKind(kind), kouza, slip.hizuke);
         tx.commit();
     }
 
-    // The ledgers show the new rows with their balances, as after a typed entry.
-    LedgerRules &rules = LedgerRules::install(dm);
-    for (const auto &[kind, kouza] : std::as_const(touched))
-        rules.recalcZandakaOf(LedgerKind(kind), kouza, slip.hizuke);
+    // The ledgers show the new rows with their balances.
     for (LedgerKind k : {LedgerKind::Genkin, LedgerKind::Bank})
         if (rules.cursor(k).isOpen())
             rules.refilter(k);

@@ -46,10 +46,11 @@ struct SalarySlip {
 };
 
 namespace SalarySlipRules {
-// ButtonTenbikiOKClick: the checks in their order, each ending the save with its message, then the
+// ButtonTenbikiOKClick: the checks in their order, each ending the save with its message (an amount
+// beyond Money::MaxTypedYen is refused with the editors' message before the question), then the
 // rows: the take-home ledger row, the withholding rows (and a bank deposit for each savings line) in
-// line order, the gross row last; all in one transaction. Afterwards the balances of the accounts
-// written to are recalculated as after a typed entry, and the check list is reopened.
+// line order, the gross row last, and the balances of the accounts written to recalculated as after
+// a typed entry; all in one transaction. Afterwards the check list is reopened.
 // Returns true when the slip was saved; engine errors are thrown with nothing written.
 bool save(TDtmZeiHoken &zei, const SalarySlip &slip);
 }

@@ -1,4 +1,5 @@
 #include "DataCopy.h"
+#include "master/RuleRefusal.h"
 #include <QSet>
 
 namespace {
@@ -124,17 +125,40 @@ void DataCopy::writeToLedger(TDtmMobu &dm, LedgerKind k)
     const bool bank = k == LedgerKind::Bank;
     work.checkBrowseMode();
     ledger.checkBrowseMode();
+    ControlsSuspended quietWork(work);
+    const Cursor::Bookmark mark = work.bookmark();
+    QList<TDataRec> recs;
+    for (work.first(); !work.eof(); work.next())
+        recs.append(readRec(work));
+    work.gotoBookmark(mark);
+
+    // Every row is checked before any is written: an amount beyond what can be typed, and a date that
+    // would take the row out of the year on screen or into no fiscal year, asked as for a typed row.
+    QSet<QDate> asked;
+    for (int n = 0; n < recs.size(); ++n) {
+        const TDataRec &r = recs.at(n);
+        const Money amount = !r.Shuunyuu.isZero() ? r.Shuunyuu : r.Sishutu; // the one written
+        if (!amount.isTypable()) {
+            const QString text = DataCopyTexts::rowRefused(n + 1, Money::typedLimitText());
+            dm.messages().warning(text);
+            throw RuleRefusal(text);
+        }
+        if (r.Hizuke.isValid() && !asked.contains(r.Hizuke)) {
+            asked.insert(r.Hizuke);
+            if (!rules.confirmRowDate(k, r.Hizuke))
+                throw RuleRefusal(rules.outsideYearQuestion(k, r.Hizuke));
+        }
+    }
+
     QSet<QPair<qint64, QDate>> touched;
     {
         // Only the amount-change recalculation is off; the before-post rule books counter-entries.
         LedgerRules::Suspend noRecalc(rules, k, true, false);
-        ControlsSuspended quietWork(work);
+        LedgerRules::DatesAsked datesAsked(rules);
+        // The rows, their counter-entries and the balances they change: all of it, or none of it.
         Transaction tx(dm.DatabaseMobu);
-        const Cursor::Bookmark mark = work.bookmark();
-        int n = 0;
-        for (work.first(); !work.eof(); work.next()) {
-            ++n;
-            const TDataRec r = readRec(work);
+        for (int n = 0; n < recs.size(); ++n) {
+            const TDataRec &r = recs.at(n);
             try {
                 ledger.append(); // a new row for the before-post rule
                 ledger.setDate(kHizuke, r.Hizuke);
@@ -154,18 +178,17 @@ void DataCopy::writeToLedger(TDtmMobu &dm, LedgerKind k)
             } catch (const EngineError &e) {
                 if (ledger.isEditing())
                     ledger.cancel();
-                work.gotoBookmark(mark);
-                throw EngineError(DataCopyTexts::rowRefused(n, e.message()), DataCopyTexts::rowRefused(n, e.userText()));
+                throw EngineError(DataCopyTexts::rowRefused(n + 1, e.message()), DataCopyTexts::rowRefused(n + 1, e.userText()));
             } catch (...) {
                 if (ledger.isEditing())
                     ledger.cancel();
                 throw;
             }
         }
+        for (const auto &[kouza, hizuke] : std::as_const(touched))
+            rules.recalcZandakaOf(k, int(kouza), hizuke);
         tx.commit();
     }
-    for (const auto &[kouza, hizuke] : std::as_const(touched))
-        rules.recalcZandakaOf(k, int(kouza), hizuke);
     rules.refilter(k);
     clearWork(dm);
 }

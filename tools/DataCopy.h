@@ -35,11 +35,14 @@ void copySelectedRow(TDtmMobu &dm, LedgerKind k);
 TDataRec readRec(const Cursor &work);
 // ButtonCopyClick: appends `times` copies of the current work row (warning when the table is empty).
 bool multiply(TDtmMobu &dm, int times);
-// ButtonNyuuryokuClick: writes every work row, in the order they were added, through the ledger's
-// cursor as a typed new row (its before-post rule and counter-entries run; its amount-change
-// recalculation does not), all in one transaction. A refused row throws an EngineError naming it and
-// leaves no row of the copy in the ledger and the work table as it was. Afterwards the balances of
-// the accounts written to are recalculated as after a typed entry, and the work table is emptied.
+// ButtonNyuuryokuClick: first checks every work row: an amount beyond Money::MaxTypedYen is refused
+// with the editors' message (a warning naming the row), and a date outside the year on screen or in
+// no fiscal year is asked about as for a typed row (No refuses). Then writes every row, in the order
+// they were added, through the ledger's cursor as a typed new row (its before-post rule and
+// counter-entries run; its amount-change recalculation does not) and recalculates the balances of the
+// accounts written to as after a typed entry, all in one transaction, and empties the work table.
+// A refusal or a failure anywhere (a row, a counter-entry, a balance) leaves nothing of the copy in
+// the ledger and the work table as it was; a refused row throws an EngineError naming it.
 void writeToLedger(TDtmMobu &dm, LedgerKind k);
 
 // What a saved slip puts into the input page.

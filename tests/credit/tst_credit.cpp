@@ -143,6 +143,9 @@ private slots:
     void purchaseRefusals_data();
     void purchaseRefusals();
     void purchaseFailureLeavesNothing();
+    void chargeWalksThePurseBalances();
+    void amountsBeyondTheTypedLimit_data();
+    void amountsBeyondTheTypedLimit();
     void purchaseList();
 
     void bonusSiharaigetu_data();
@@ -224,7 +227,7 @@ void TstCredit::chargeRule_data()
     QTest::addColumn<qint64>("yen");
     QTest::addColumn<QStringList>("ledger");
     QTest::newRow("e-money charge") << ChargeSuica << qint64(3000)
-                                    << QStringList{"2026-06-05 510 2010 3000 1 1"};
+                                    << QStringList{"2026-06-05 510 2010 3000 1 3000"};
     QTest::newRow("0 yen") << ChargeSuica << qint64(0) << QStringList{};
     QTest::newRow("untied category") << Shokuhi << qint64(3000) << QStringList{};
 }
@@ -236,7 +239,7 @@ void TstCredit::chargeRule()
     QFETCH(QStringList, ledger);
     Book b;
     QCOMPARE(saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 5), himoku, yen, kNikaiBarai)).outcome, PurchaseOutcome::Saved);
-    QCOMPARE(b.rows("SELECT Hizuke, HimokuCode, KouzaCode, Shuunyuu / 10000, Sishutu IS NULL, Zandaka IS NULL FROM NyuuryokuData"), ledger);
+    QCOMPARE(b.rows("SELECT Hizuke, HimokuCode, KouzaCode, Shuunyuu / 10000, Sishutu IS NULL, Zandaka / 10000 FROM NyuuryokuData"), ledger);
     QCOMPARE(b.count("CreditMaster"), 1);
 }
 
@@ -282,6 +285,71 @@ void TstCredit::purchaseFailureLeavesNothing()
     QCOMPARE(saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 10), ChargeSuica, 3000, kIkkatuBarai)).outcome,
              PurchaseOutcome::Saved);
     QCOMPARE(b.count("NyuuryokuData"), 1);
+}
+
+// A charge booked by a purchase is a ledger row like a typed one: the purse's later balances include
+// it, written with the registration; a balance that cannot be written leaves nothing of it.
+void TstCredit::chargeWalksThePurseBalances()
+{
+    Book b;
+    b.db().exec("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu, Zandaka) VALUES ('2026-07-01', 110, 2010, 1000 * 10000, -1000 * 10000)");
+    b.db().exec("CREATE TRIGGER NyuuryokuData.FailOnWalk BEFORE UPDATE OF Zandaka ON NyuuryokuData BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QCOMPARE(saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 5), ChargeSuica, 3000, kIkkatuBarai)).outcome, PurchaseOutcome::Failed);
+    QCOMPARE(b.rows("SELECT Hizuke, Zandaka / 10000 FROM NyuuryokuData ORDER BY Hizuke"), QStringList{"2026-07-01 -1000"});
+    for (const char *t : {"CreditMaster", "CreditShousai", "SiharaiYoteihyou"})
+        QCOMPARE(b.count(t), 0);
+
+    b.db().exec("DROP TRIGGER NyuuryokuData.FailOnWalk");
+    QCOMPARE(saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 5), ChargeSuica, 3000, kIkkatuBarai)).outcome, PurchaseOutcome::Saved);
+    QCOMPARE(b.rows("SELECT Hizuke, Zandaka / 10000 FROM NyuuryokuData ORDER BY Hizuke"), (QStringList{"2026-06-05 3000", "2026-07-01 2000"}));
+}
+
+// The typed amounts of a registration, whatever filled them, end where the editors end: the
+// purchase, the plan and the save refuse beyond with the editors' message and write nothing.
+void TstCredit::amountsBeyondTheTypedLimit_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("yen");
+    QTest::addColumn<bool>("refused");
+    for (const char *path : {"purchase", "plan", "plan bonus", "plan monthly", "loan borrowed", "loan total"}) {
+        QTest::addRow("%s at the limit", path) << QString::fromLatin1(path) << qint64(Money::MaxTypedYen) << false;
+        QTest::addRow("%s beyond it", path) << QString::fromLatin1(path) << qint64(Money::MaxTypedYen + 1) << true;
+    }
+}
+
+void TstCredit::amountsBeyondTheTypedLimit()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, yen);
+    QFETCH(bool, refused);
+    const QString limit = QStringLiteral("金額は 99,999,999,999 円までで入力してください。");
+    Book b;
+    if (path == "purchase") {
+        const PurchaseResult r = saveCredit2Kaimade(*b.dm, purchase(Card, QDate(2026, 6, 5), Shokuhi, yen, kIkkatuBarai));
+        QCOMPARE(r.outcome, refused ? PurchaseOutcome::Refused : PurchaseOutcome::Saved);
+        QCOMPARE(b.msgs.texts("warning"), refused ? QStringList{limit} : QStringList{});
+    } else if (path.startsWith("plan")) {
+        LoanTerms t = loanTerms();
+        RepaymentInput in = repaymentInputOf(t);
+        if (path == "plan")
+            in.B = Money::yen(yen);
+        else if (path == "plan bonus")
+            in.Bb = Money::yen(yen);
+        else
+            in.M = Money::yen(yen);
+        if (path == "plan bonus")
+            in.B = Money(); // the amount borrowed is all bonus part
+        const RepaymentPlanResult r = makeRepaymentPlan(t.houhou, in);
+        QCOMPARE(r.error, refused ? limit : QString());
+        return;
+    } else {
+        LoanTerms t = loanTerms();
+        b.makePlan(t);
+        (path == "loan total" ? t.sousiharaigaku : t.kariirekin) = Money::yen(yen);
+        QCOMPARE(saveLoanRegistration(*b.dm, t), refused ? LoanSaveOutcome::Refused : LoanSaveOutcome::Saved);
+        QCOMPARE(b.msgs.texts("warning"), refused ? QStringList{limit} : QStringList{});
+    }
+    QCOMPARE(b.count("CreditMaster"), refused ? 0 : 1);
 }
 
 void TstCredit::purchaseList()

@@ -9,6 +9,7 @@
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "master/RuleRefusal.h"
+#include "summary/ZandakaRules.h"
 
 #include <QtTest>
 #include <memory>
@@ -287,23 +288,42 @@ void TstCreditEdit::deleteLoanWithWithdrawnInstalments()
     const qint64 open19 = b.count(QStringLiteral("SELECT SUM(HikiotosiKingaku) / 10000 FROM CreditShousai WHERE CreditMasterCounter = %1 "
                                                  "AND Hikiotosizumika = 0").arg(loan));
     const qint64 zandaka = b.count(QStringLiteral("SELECT Zandaka / 10000 FROM CreditMaster WHERE AutoCounter = %1").arg(loan));
+    QCOMPARE(zandaka, open19);
 
     Cursor &c = b.master(loan);
     QVERIFY_THROWS_EXCEPTION(RuleRefusal, c.deleteRecord());
 
-    QCOMPARE(b.msgs.texts(), QStringList{S("引落し済みのデータがあるので\r\n削除できません。")});
+    // The message says what went, what stays and what is owed now.
+    QCOMPARE(b.msgs.texts(), QStringList{S("引落し済みのデータが 5 件あるので、このローンは削除できません。\r\n"
+                                           "引き落とされていないデータ 19 件（%1 円）と、その支払予定を削除しました。\r\n"
+                                           "ローンと引落し済みの 5 件は残り、残高は 0 円です。")
+                                             .arg(Money::yen(open19).format())});
     QCOMPARE(b.msgs.shown.first().kind, QStringLiteral("warning"));
     QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM CreditMaster WHERE AutoCounter = %1").arg(loan)), 1);
     QCOMPARE(b.rows(QStringLiteral("SELECT BunkatuBaraiNankaime, Hikiotosizumika FROM CreditShousai WHERE CreditMasterCounter = %1").arg(loan)),
              (QStringList{"1 1", "2 1", "3 1", "4 1", "5 1"}));
     QCOMPARE(b.schedule(loan, "COUNT(*), MIN(IsHikiotosizumi)"), QStringList{"5 1"});
     QCOMPARE(b.schedule(other, "*"), otherRows);
-    // What stays open is nothing.
-    QCOMPARE(b.count(QStringLiteral("SELECT Zandaka / 10000 FROM CreditMaster WHERE AutoCounter = %1").arg(loan)), zandaka - open19);
-    QVERIFY(open19 > 0);
+    // The figures agree with the message and with one another: the balance, the debt of the balance
+    // list (the other loan's only) and the schedule's open rows.
+    QCOMPARE(b.count(QStringLiteral("SELECT Zandaka / 10000 FROM CreditMaster WHERE AutoCounter = %1").arg(loan)), 0);
+    const qint64 otherOwed = b.count(QStringLiteral("SELECT Zandaka / 10000 FROM CreditMaster WHERE AutoCounter = %1").arg(other));
+    QCOMPARE(ZandakaRules::kimatuZandaka(*b.dm, Loan, QDate(2026, 1, 1), QDate(2026, 12, 31), Money()), Money::yen(-otherOwed));
+    QCOMPARE(b.schedule(loan, "COUNT(*)"), QStringList{"5"});
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM SiharaiYoteihyou WHERE Counter = %1 AND IsHikiotosizumi = 0").arg(loan)), 0);
     // The views show what is stored.
     QCOMPARE(c.asInt("AutoCounter"), loan);
+    QCOMPARE(c.asMoney("Zandaka"), Money());
     QCOMPARE(b.dm->TableLoanShousaiEdit->recordCount(), 5);
+
+    // Deleting it again: nothing is open any more, and the message says that nothing went.
+    b.msgs.clear();
+    const QStringList before = b.snapshot();
+    QVERIFY_THROWS_EXCEPTION(RuleRefusal, b.master(loan).deleteRecord());
+    QCOMPARE(b.msgs.texts(), QStringList{S("引落し済みのデータが 5 件あるので、このローンは削除できません。\r\n"
+                                           "引き落とされていないデータはないので、何も削除していません。\r\n"
+                                           "ローンと引落し済みの 5 件は残り、残高は 0 円です。")});
+    QCOMPARE(b.snapshot(), before);
 }
 
 // A purchase with nothing withdrawn goes with its instalments and schedule rows; an identical

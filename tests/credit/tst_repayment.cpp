@@ -84,6 +84,8 @@ private slots:
     void planBonusSteps();
     void longPlan_data();
     void longPlan();
+    void principalPartsRepayTheLoan_data();
+    void principalPartsRepayTheLoan();
     void creditWithdrawals_data();
     void creditWithdrawals();
     void creditWithdrawalsRefuseUnknownSettings_data();
@@ -407,43 +409,40 @@ void TestRepayment::planBonusSteps_data()
     QTest::addColumn<Yen>("principal");
     QTest::addColumn<Yen>("interest");
     QTest::addColumn<Yen>("balance");  // bonus balance after each step
-    QTest::addColumn<qint64>("unsettled");
 
     // January start, bonus months 7 and 12. Monthly bonus interest is
     // 2 % ÷ 12 of the balance: 2,057.61 × 7 = 14,403.28; then
     // 1,748.28 × 5 = 8,741.42; 1,429.52 × 7 = 10,006.63; 1,112.86 × 5 = 5,564.31.
+    // Instalment 24 is the last bonus month of the period: it pays the 667,717 left.
     QTest::newRow("equal total, 7 then 5 months of interest")
         << 0 << qint64(1234567) << qint64(200000) << 24 << 2.0 << 7 << 12
-        << QList<int>{7, 12, 19, 24} << Yen{185597, 191259, 189994, 194436}
-        << Yen{14403, 8741, 10006, 5564} << Yen{1048970, 857711, 667717, 473281}
-        << qint64(473281);
+        << QList<int>{7, 12, 19, 24} << Yen{185597, 191259, 189994, 667717}
+        << Yen{14403, 8741, 10006, 5564} << Yen{1048970, 857711, 667717, 0};
     // 1,724.28 × 5 = 8,621.39; 1,390.95 × 7 = 9,736.62; 1,057.61 × 5 = 5,288.06
     QTest::newRow("equal principal, 7 then 5 months of interest")
         << 1 << qint64(1234567) << qint64(200000) << 24 << 2.0 << 7 << 12
-        << QList<int>{7, 12, 19, 24} << Yen{200000, 200000, 200000, 200000}
-        << Yen{14403, 8621, 9736, 5288} << Yen{1034567, 834567, 634567, 434567}
-        << qint64(434567);
+        << QList<int>{7, 12, 19, 24} << Yen{200000, 200000, 200000, 634567}
+        << Yen{14403, 8621, 9736, 5288} << Yen{1034567, 834567, 634567, 0};
     // 125.00 × 6 = 750.01, then 50.94 × 6 = 305.63 on the 40,751 left, which
     // the bonus amount covers: paid whole, and no step after it.
     QTest::newRow("equal total, bonus amount covers the rest")
         << 0 << qint64(100001) << qint64(60000) << 24 << 1.5 << 6 << 12
-        << QList<int>{6, 12} << Yen{59250, 40751} << Yen{750, 305} << Yen{40751, 0}
-        << qint64(0);
-    QTest::newRow("equal principal 100 in nb 3: -2 carried, no fourth step")
+        << QList<int>{6, 12} << Yen{59250, 40751} << Yen{750, 305} << Yen{40751, 0};
+    // Mb = 34 a third time would repay 102 of 100: the third step takes the 32 left.
+    QTest::newRow("equal principal 100 in nb 3: the third step pays the rest")
         << 1 << qint64(100) << qint64(34) << 23 << 0.0 << 3 << 9
-        << QList<int>{3, 9, 15} << Yen{34, 34, 34} << Yen{0, 0, 0} << Yen{66, 32, -2}
-        << qint64(-2);
+        << QList<int>{3, 9, 15} << Yen{34, 34, 32} << Yen{0, 0, 0} << Yen{66, 32, 0};
     QTest::newRow("equal principal, too small a bonus amount paid off after nb steps")
         << 1 << qint64(1000) << qint64(100) << 18 << 0.0 << 1 << 2
         << QList<int>{1, 2, 13, 14} << Yen{100, 100, 100, 700} << Yen{0, 0, 0, 0}
-        << Yen{900, 800, 700, 0} << qint64(0);
+        << Yen{900, 800, 700, 0};
     // nb = 0 with the proposed one-payment bonus amount: 154.32 × 3 = 462.96.
     QTest::newRow("equal total, nb 0, bonus part paid in the one bonus month")
         << 0 << qint64(123457) << qint64(124382) << 5 << 1.5 << 3 << 12
-        << QList<int>{3} << Yen{123457} << Yen{462} << Yen{0} << qint64(0);
+        << QList<int>{3} << Yen{123457} << Yen{462} << Yen{0};
     QTest::newRow("equal principal, nb 0, bonus part paid in the one bonus month")
         << 1 << qint64(123457) << qint64(123457) << 5 << 1.5 << 3 << 12
-        << QList<int>{3} << Yen{123457} << Yen{462} << Yen{0} << qint64(0);
+        << QList<int>{3} << Yen{123457} << Yen{462} << Yen{0};
 }
 
 void TestRepayment::planBonusSteps()
@@ -459,7 +458,6 @@ void TestRepayment::planBonusSteps()
     QFETCH(Yen, principal);
     QFETCH(Yen, interest);
     QFETCH(Yen, balance);
-    QFETCH(qint64, unsettled);
 
     // No ordinary part, so every row's remaining debt is the bonus balance.
     RepaymentInput in = baseInput();
@@ -489,7 +487,7 @@ void TestRepayment::planBonusSteps()
         if (g < n)
             QCOMPARE(row.KariireZandakaSaikei.toYen(), owed);
     }
-    QCOMPARE(plan.unsettledBonus.toYen(), unsettled);
+    QCOMPARE(owed, 0);
 }
 
 void TestRepayment::longPlan_data()
@@ -582,8 +580,98 @@ void TestRepayment::longPlan()
     QCOMPARE(ordinary.raw(), in.B.raw());
     QCOMPARE(bonus.raw(), in.Bb.raw());
     QCOMPARE(bonusSteps, 70);
-    QCOMPARE(plan.unsettledBonus.raw(), 0);
     QCOMPARE(plan.rows.last().Hikiotosibi, QDate(2059, 3, 27));
+}
+
+void TestRepayment::principalPartsRepayTheLoan_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<qint64>("borrowed");   // the bonus part included
+    QTest::addColumn<qint64>("bonusPart");  // 0: a card instalment purchase or a loan without bonus
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<int>("natu");
+    QTest::addColumn<int>("huyu");
+    QTest::addColumn<qint64>("m");   // -1: as "計算開始" proposes
+    QTest::addColumn<qint64>("mb");  // -1: as "計算開始" proposes
+
+    const QDate jan(2024, 1, 10), apr(2024, 4, 10);
+    // Interest of up to 7 months on the bonus balance against a bonus amount for 6: the bonus
+    // steps fall behind and 7,820 yen were never scheduled.
+    QTest::newRow("equal total 35 years with bonus, 1.375 %, January start")
+        << 0 << qint64(34567891) << qint64(8765433) << 420 << 1.375 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal total 35 years with bonus, April start")
+        << 0 << qint64(34567891) << qint64(8765433) << 420 << 1.375 << apr << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal principal 35 years with bonus")
+        << 1 << qint64(34567891) << qint64(8765433) << 420 << 1.375 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    // 18 months from January hold two bonus months for nb = 3.
+    QTest::newRow("equal principal, fewer bonus months than nb")
+        << 1 << qint64(1000000) << qint64(300000) << 18 << 2.0 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal total, fewer bonus months than nb")
+        << 0 << qint64(1000000) << qint64(300000) << 18 << 2.0 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    // Mb = 34 three times would repay 102 of 100.
+    QTest::newRow("equal principal, bonus amount overshoots")
+        << 1 << qint64(100) << qint64(100) << 23 << 0.0 << jan << 3 << 9 << qint64(0) << qint64(34);
+    QTest::newRow("equal total, too small a bonus amount")
+        << 0 << qint64(2000000) << qint64(600000) << 24 << 3.0 << jan << 7 << 12 << qint64(-1) << qint64(1000);
+    // Five months from January reach no bonus month.
+    QTest::newRow("equal total, no bonus month in the plan")
+        << 0 << qint64(500000) << qint64(100000) << 5 << 1.5 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal principal, no bonus month in the plan")
+        << 1 << qint64(500000) << qint64(100000) << 5 << 1.5 << jan << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal total loan without bonus")
+        << 0 << qint64(3000000) << qint64(0) << 60 << 2.5 << apr << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("equal principal loan without bonus")
+        << 1 << qint64(3000001) << qint64(0) << 7 << 2.5 << apr << 7 << 12 << qint64(-1) << qint64(-1);
+    QTest::newRow("card, equal total 10 instalments at 15 %")
+        << 0 << qint64(123456) << qint64(0) << 10 << 15.0 << apr << 0 << 0 << qint64(-1) << qint64(-1);
+    QTest::newRow("card, equal principal 7 instalments at 15 %")
+        << 1 << qint64(100000) << qint64(0) << 7 << 15.0 << apr << 0 << 0 << qint64(-1) << qint64(-1);
+    QTest::newRow("card, too large a monthly amount")
+        << 1 << qint64(100000) << qint64(0) << 7 << 15.0 << apr << 0 << 0 << qint64(40000) << qint64(0);
+}
+
+void TestRepayment::principalPartsRepayTheLoan()
+{
+    QFETCH(int, method);
+    QFETCH(qint64, borrowed);
+    QFETCH(qint64, bonusPart);
+    QFETCH(int, n);
+    QFETCH(double, rate);
+    QFETCH(QDate, start);
+    QFETCH(int, natu);
+    QFETCH(int, huyu);
+    QFETCH(qint64, m);
+    QFETCH(qint64, mb);
+
+    const HensaiHouhou houhou = houhouOf(method);
+    RepaymentInput in = baseInput();
+    in.B = yen(borrowed - bonusPart);
+    in.Bb = yen(bonusPart);
+    in.N = n;
+    in.R = rate;
+    in.S = start;
+    in.natuBonusgetu = natu;
+    in.huyuBonusgetu = huyu;
+    const KeisanKaisiResult proposed = ::keisanKaisi(houhou, in.B, in.Bb, in.N, in.R);
+    in.M = m < 0 ? proposed.M : yen(m);
+    in.Mb = mb < 0 ? proposed.Mb : yen(mb);
+    const RepaymentPlan plan = planOf(houhou, in);
+    checkPlanShape(plan, n);
+
+    // Each row's remaining debt is what was borrowed less every principal part paid so far, so the
+    // last row's 0 is a figure, not a word.
+    Money ordinary, bonus, owed = yen(borrowed);
+    for (const LoanSiharaiRow &row : plan.rows) {
+        ordinary += row.GankinJuutoubun;
+        bonus += row.BonusSiharaibun.value_or(Money());
+        owed = owed - row.GankinJuutoubun - row.BonusSiharaibun.value_or(Money());
+        QCOMPARE(row.KariireZandakaSaikei.toYen(), owed.toYen());
+    }
+    QCOMPARE(ordinary.toYen(), borrowed - bonusPart);
+    QCOMPARE(bonus.toYen(), bonusPart);
+    QCOMPARE(owed.toYen(), 0);
 }
 
 void TestRepayment::creditWithdrawals_data()

@@ -18,6 +18,9 @@ private slots:
     void savedSlips_data();
     void savedSlips();
     void failureInTheMiddleWritesNothing();
+    void failedBalanceWalkWritesNothing();
+    void amountsBeyondTheTypedLimit_data();
+    void amountsBeyondTheTypedLimit();
     void balancesFollowTheSlip();
     void pickListsAndCursors();
     void listSumsOnePayDate();
@@ -142,6 +145,53 @@ void TstTax::failureInTheMiddleWritesNothing()
     s.gross.utiwake = QStringLiteral("基本給");
     QVERIFY(SalarySlipRules::save(*b.zei, s));
     QCOMPARE(b.zeiRows(), (QStringList{"220 6000", "250 5000", "310 200000"}));
+}
+
+// The balances a slip changes are part of it: a walk that fails leaves no row of the slip.
+void TstTax::failedBalanceWalkWritesNothing()
+{
+    TaxBook b;
+    b.db().exec("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu, Zandaka) VALUES ('2026-07-01', 110, 1010, 3000 * 10000, -3000 * 10000)");
+    b.db().exec("CREATE TRIGGER NyuuryokuData.FailOnWalk BEFORE UPDATE OF Zandaka ON NyuuryokuData BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    SalarySlip s = TaxBook::slip(kPay, 200000, {{220, 6000}, {250, 5000}}, 1010);
+    s.lines[1].azukesaki = 3001;
+    QVERIFY_THROWS_EXCEPTION(EngineError, SalarySlipRules::save(*b.zei, s));
+    QVERIFY(b.zeiRows().isEmpty());
+    QCOMPARE(b.cashRows(), QStringList{"1010 110 +0 -3000"});
+    QVERIFY(b.bankRows().isEmpty());
+    QCOMPARE(b.db().select("SELECT Zandaka FROM NyuuryokuData.NyuuryokuData").toMoney(0, "Zandaka"), Money::yen(-3000));
+}
+
+// Whatever fills the slip (typing, a copied slip), no amount beyond what the editors take is
+// written: the editors' message, before the question.
+void TstTax::amountsBeyondTheTypedLimit_data()
+{
+    QTest::addColumn<qint64>("gross");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("gross of a trillion") << qint64(1'000'000'000'000) << Lines{} << true;
+    QTest::newRow("gross at the limit") << qint64(Money::MaxTypedYen) << Lines{{220, 1}} << false;
+    QTest::newRow("a withholding beyond it") << qint64(300000) << Lines{{220, 10000}, {240, qint64(Money::MaxTypedYen + 1)}} << true;
+    QTest::newRow("a negative withholding beyond it") << qint64(300000) << Lines{{220, qint64(-Money::MaxTypedYen - 1)}} << true;
+}
+
+void TstTax::amountsBeyondTheTypedLimit()
+{
+    QFETCH(qint64, gross);
+    QFETCH(Lines, lines);
+    QFETCH(bool, refused);
+    TaxBook b;
+    const SalarySlip s = TaxBook::slip(kPay, gross, lines, 3010);
+    QCOMPARE(SalarySlipRules::save(*b.zei, s), !refused);
+    if (!refused) {
+        QCOMPARE(b.msgs.texts(), QStringList{ZeiHokenTexts::AskSave});
+        QCOMPARE(b.zeiRows().size(), lines.size() + 1);
+        return;
+    }
+    QCOMPARE(b.msgs.texts(), QStringList{QStringLiteral("金額は 99,999,999,999 円までで入力してください。")});
+    QCOMPARE(b.msgs.shown.first().kind, QStringLiteral("warning"));
+    QVERIFY(b.zeiRows().isEmpty());
+    QVERIFY(b.bankRows().isEmpty());
 }
 
 void TstTax::balancesFollowTheSlip()

@@ -261,6 +261,67 @@ private slots:
         QCOMPARE(bank->Grid->model()->rowCount(), 1);
         QVERIFY(mobu->TableDataMemory->isEmpty());
     }
+
+    // "入力する" writes all or nothing: a date in no fiscal year is asked about first, an amount beyond
+    // what can be typed is refused, a balance that cannot be written undoes the copy; each time the
+    // dialog stays open with its rows, and only the write that succeeds empties it.
+    void ledgerCopyWritesAllOrNothing()
+    {
+        start();
+        form->ButtonGenkinClick();
+        auto *genkin = form->page<LedgerPage>(MobuPage::Genkin);
+        Cursor &c = *mobu->TableDataGenkin;
+        c.append();
+        c.setDate("Hizuke", QDate(2026, 5, 1));
+        c.setInt("HimokuCode", 110);
+        c.setMoney("Sishutu", Money::yen(800));
+        c.checkBrowseMode();
+        const int before = int(db().select("SELECT COUNT(*) AS n FROM NyuuryokuData.NyuuryokuData").toInt(0, "n"));
+        QStringList steps;
+        Dialogs::answerNextDialog([&](QDialog &d) {
+            auto &f = static_cast<TFormDataCopy &>(d);
+            Cursor &w = *f.Grid->cursor();
+            auto press = [&](const QString &what) {
+                rec.clear();
+                f.ButtonNyuuryoku->click();
+                const int written = int(db().select("SELECT COUNT(*) AS n FROM NyuuryokuData.NyuuryokuData").toInt(0, "n")) - before;
+                QStringList kinds;
+                for (const auto &m : std::as_const(rec.shown))
+                    kinds << m.kind;
+                steps << QStringLiteral("%1: %2 written, %3 kept, %4, %5").arg(what).arg(written).arg(w.recordCount())
+                             .arg(kinds.join('+'), d.result() == QDialog::Accepted ? "closed" : "open");
+            };
+            f.ButtonCopy->click();
+            w.last();
+            w.edit();
+            w.setDate("Hizuke", QDate(2035, 6, 15)); // no fiscal year holds it
+            w.post();
+            rec.confirmAnswers << false;
+            press("no fiscal year, No");
+            w.first();
+            w.edit();
+            w.setMoney("Sishutu", Money::yen(Money::MaxTypedYen + 1));
+            w.post();
+            press("beyond the limit");
+            w.first();
+            w.edit();
+            w.setMoney("Sishutu", Money::yen(800));
+            w.post();
+            db().exec("CREATE TRIGGER NyuuryokuData.FailOnWalk BEFORE UPDATE OF Zandaka ON NyuuryokuData BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+            press("balance walk fails");
+            db().exec("DROP TRIGGER NyuuryokuData.FailOnWalk");
+            press("written");
+            return d.result();
+        });
+        genkin->N1DataCopy->trigger();
+        // The limit is checked before the date is asked about; the walk fails after the question.
+        QCOMPARE(steps, (QStringList{"no fiscal year, No: 0 written, 2 kept, confirm, open", "beyond the limit: 0 written, 2 kept, warning, open",
+                                     "balance walk fails: 0 written, 2 kept, confirm+error, open", "written: 2 written, 0 kept, confirm, closed"}));
+        QVERIFY(mobu->TableDataMemory->isEmpty());
+        // The row of 2026 is on the page with its balance; the one of 2035 is in no year's ledger.
+        QCOMPARE(genkin->Grid->model()->rowCount(), 2);
+        QCOMPARE(db().select("SELECT COUNT(*) AS n FROM NyuuryokuData.NyuuryokuData WHERE Hizuke = '2035-06-15' AND Zandaka IS NULL").toInt(0, "n"), 1);
+    }
 };
 
 QTEST_MAIN(TstTaxGui)

@@ -3,6 +3,7 @@
 #include "tests/ledger/LedgerFixture.h"
 #include "tests/tax/TaxBook.h"
 #include "tools/DataCopy.h"
+#include "master/RuleRefusal.h"
 
 using namespace Fx;
 using LK = LedgerKind;
@@ -16,6 +17,10 @@ private slots:
     void oneAmountPerRow();
     void emptyWorkTableWarns();
     void refusedRowLeavesNoneOfTheCopy();
+    void failedBalanceWalkLeavesNoneOfTheCopy();
+    void amountsBeyondTheTypedLimit_data();
+    void amountsBeyondTheTypedLimit();
+    void copyToADateInNoFiscalYear();
     void slipOfTwelveWithholdingsFillsTenLines();
     void slipWithoutAmounts();
 };
@@ -137,6 +142,126 @@ void TstDataCopy::refusedRowLeavesNoneOfTheCopy()
     QCOMPARE(workRows(b), 3);
     QCOMPARE(b.genkin().state(), Cursor::State::Browse);
     QVERIFY(b.rules->amountRecalcEnabled(LK::Genkin));
+}
+
+// The balances the copy changes are part of it: a walk that fails leaves no copy, no counter-entry
+// and no balance written, and the dialog's rows stay for another try, which then writes them once.
+void TstDataCopy::failedBalanceWalkLeavesNoneOfTheCopy()
+{
+    Book b;
+    b.setOpening(1010, 2026, 10000);
+    b.typeRow(LK::Genkin, QDate(2026, 6, 1), ChargeSuica, 3000); // a charge with its counter-entry
+    b.typeRow(LK::Genkin, QDate(2026, 9, 1), Shokuhi, 500);      // a later balance the copies change
+    b.genkin().first();
+    DataCopy::copySelectedRow(*b.dm, LK::Genkin);
+    QVERIFY(DataCopy::multiply(*b.dm, 1));
+    const QStringList cash = b.balances(LK::Genkin, 1010), suica = b.balances(LK::Genkin, 2010);
+    QCOMPARE(cash, (QStringList{"7000", "6500"}));
+    const int before = b.count("NyuuryokuData");
+    b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuData.FailOnWalk BEFORE UPDATE OF Zandaka ON NyuuryokuData "
+                               "WHEN NEW.KouzaCode = 1010 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QVERIFY_THROWS_EXCEPTION(EngineError, DataCopy::writeToLedger(*b.dm, LK::Genkin));
+    QCOMPARE(b.count("NyuuryokuData"), before);
+    QCOMPARE(b.balances(LK::Genkin, 1010), cash);
+    QCOMPARE(b.balances(LK::Genkin, 2010), suica);
+    QCOMPARE(workRows(b), 2);
+    QCOMPARE(b.genkin().recordCount(), 2);
+    QCOMPARE(b.genkin().state(), Cursor::State::Browse);
+    QVERIFY(b.rules->amountRecalcEnabled(LK::Genkin));
+
+    b.db().exec(QStringLiteral("DROP TRIGGER NyuuryokuData.FailOnWalk"));
+    DataCopy::writeToLedger(*b.dm, LK::Genkin);
+    QCOMPARE(b.count("NyuuryokuData"), before + 4);
+    QCOMPARE(b.balances(LK::Genkin, 1010), (QStringList{"7000", "4000", "1000", "500"}));
+    QCOMPARE(b.balances(LK::Genkin, 2010), (QStringList{"3000", "6000", "9000"}));
+    QCOMPARE(workRows(b), 0);
+}
+
+// Whatever the dialog's grid let through, no amount beyond what can be typed is written: the copy
+// is refused with the editors' message, naming the row, before anything is written.
+void TstDataCopy::amountsBeyondTheTypedLimit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("shuunyuu");
+    QTest::addColumn<qint64>("sishutu");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("cash expenditure at the limit") << int(LK::Genkin) << qint64(0) << qint64(Money::MaxTypedYen) << false;
+    QTest::newRow("cash expenditure beyond it") << int(LK::Genkin) << qint64(0) << qint64(Money::MaxTypedYen + 1) << true;
+    QTest::newRow("900 trillion, as two copies") << int(LK::Genkin) << qint64(0) << qint64(900'000'000'000'000) << true;
+    QTest::newRow("a negative income beyond it") << int(LK::Genkin) << qint64(-Money::MaxTypedYen - 1) << qint64(0) << true;
+    QTest::newRow("bank withdrawal beyond it") << int(LK::Bank) << qint64(Money::MaxTypedYen + 1) << qint64(0) << true;
+    // Only the first amount is written, so only it counts.
+    QTest::newRow("an unwritten second amount") << int(LK::Genkin) << qint64(500) << qint64(Money::MaxTypedYen + 1) << false;
+}
+
+void TstDataCopy::amountsBeyondTheTypedLimit()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, shuunyuu);
+    QFETCH(qint64, sishutu);
+    QFETCH(bool, refused);
+    const LK k = LK(kind);
+    const int kouza = k == LK::Bank ? 3010 : 1010;
+    Book b;
+    b.choose(kouza, 2026);
+    Cursor &w = *b.dm->TableDataMemory;
+    for (int i = 0; i < 2; ++i) {
+        w.append();
+        w.setDate("Hizuke", QDate(2026, 3, 1));
+        w.setInt("HimokuCode", Shokuhi);
+        w.setInt("KouzaCode", kouza);
+        if (shuunyuu)
+            w.setMoney("Shuunyuu", Money::yen(shuunyuu));
+        if (sishutu)
+            w.setMoney("Sishutu", Money::yen(sishutu));
+        w.post();
+    }
+    if (!refused) {
+        DataCopy::writeToLedger(*b.dm, k);
+        QCOMPARE(b.rowsOf(k, kouza).size(), 2);
+        QCOMPARE(b.msgs.texts(), QStringList{});
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(RuleRefusal, DataCopy::writeToLedger(*b.dm, k));
+    QCOMPARE(b.msgs.texts(), QStringList{DataCopyTexts::rowRefused(1, QStringLiteral("金額は 99,999,999,999 円までで入力してください。"))});
+    QCOMPARE(b.msgs.shown.first().kind, QStringLiteral("warning"));
+    QCOMPARE(b.rowsOf(k, kouza), QStringList{});
+    QCOMPARE(workRows(b), 2);
+}
+
+// A copy dated in no fiscal year would be shown in no ledger and get no balance: it is asked about
+// as a typed row dated outside the year on screen, once per date and before anything is written.
+// The question is the rule's own, also where no ledger page filters by year.
+void TstDataCopy::copyToADateInNoFiscalYear()
+{
+    Book b([](Database &db) {
+        db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2024, '2024-01-01', '2024-12-31')"));
+    });
+    b.rules->setMainWindowExists(false);
+    b.typeRow(LK::Genkin, QDate(2026, 5, 10), Shokuhi, 1200);
+    DataCopy::copySelectedRow(*b.dm, LK::Genkin);
+    QVERIFY(DataCopy::multiply(*b.dm, 2));
+    Cursor &w = *b.dm->TableDataMemory;
+    for (w.first(); !w.eof(); w.next()) {
+        w.edit();
+        w.setDate("Hizuke", QDate(2025, 6, 15));
+        w.post();
+    }
+    const QString question = b.rules->outsideYearQuestion(LK::Genkin, QDate(2025, 6, 15));
+    QVERIFY(question.contains(QStringLiteral("この日付の会計年度はまだない")));
+
+    b.msgs.clear();
+    b.msgs.confirmAnswers << false;
+    QVERIFY_THROWS_EXCEPTION(RuleRefusal, DataCopy::writeToLedger(*b.dm, LK::Genkin));
+    QCOMPARE(b.msgs.texts(), QStringList{question});
+    QCOMPARE(b.rowsOf(LK::Genkin, 1010).size(), 1);
+    QCOMPARE(workRows(b), 3);
+
+    b.msgs.clear();
+    DataCopy::writeToLedger(*b.dm, LK::Genkin);
+    QCOMPARE(b.msgs.texts(), QStringList{question});
+    QCOMPARE(b.rowsOf(LK::Genkin, 1010).size(), 4);
+    QCOMPARE(workRows(b), 0);
 }
 
 void TstDataCopy::slipOfTwelveWithholdingsFillsTenLines()
