@@ -194,16 +194,28 @@ public:
             choose(page->ComboKouza, kouzamei);
         return page;
     }
-    void enterRow(LedgerKind k, const QString &kouzamei, const QDate &d, int himoku, const QString &amountField, qint64 yen)
+    // A row typed into the ledger's grid as a user does: Insert, the date, Enter past the account to
+    // the category, its name, Enter on to the amount's column, the amount and Enter.
+    void typeRow(LedgerKind k, const QString &kouzamei, const QString &date, const QString &himokumei, const QString &amountField,
+                 const QString &amount)
     {
-        QVERIFY(ledger(k, kouzamei));
-        Cursor &c = k == LedgerKind::Genkin ? *mobu->TableDataGenkin : *mobu->TableDataBank;
-        c.append();
-        c.setDate(S("Hizuke"), d);
-        c.setInt(S("HimokuCode"), himoku);
-        c.setMoney(amountField, Money::yen(yen));
-        c.checkBrowseMode();
-        QCOMPARE(c.state(), Cursor::State::Browse);
+        LedgerPage *page = ledger(k, kouzamei);
+        QVERIFY(page);
+        CursorGridView *view = page->Grid->view();
+        form->activateWindow();
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Insert);
+        typeText(date);
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        typeText(himokumei);
+        const CursorModel *m = page->Grid->model();
+        for (int i = m->columnOf(S("HimokuCode")); i < m->columnOf(amountField); ++i)
+            key(Qt::Key_Return);
+        typeText(amount);
+        key(Qt::Key_Return);
+        QCOMPARE(page->Grid->cursor()->state(), Cursor::State::Browse);
     }
     // "データをコピーする" on the ledger's row: one copy made and written.
     void copyRow(LedgerKind k, const QString &kouzamei)
@@ -286,16 +298,16 @@ void TstColdStart::operationFirstAfterStart_data()
     QTest::addColumn<ColdCase>("op");
     const auto accounts = [](T &, Database &d) { seedAccounts(d); };
 
-    // ---- transfers and counter-entries, typed on the ledger pages
+    // ---- transfers and counter-entries, typed into the ledger pages' grids
     QTest::newRow("bank to purse: ATM withdrawal on the bank page")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Bank, S("A銀行"), QDate(2026, 7, 1), 530, S("Hikidasi"), 5000);
+               t.typeRow(LK::Bank, S("A銀行"), S("2026/07/01"), S("現金引出し"), S("Hikidasi"), S("5000"));
                QCOMPARE(t.bank(), QStringList{"2026-07-01 3010 530  5000 -5000"});
                QCOMPARE(t.cash(), QStringList{"2026-07-01 1010 530 5000  15000"});
            }};
     QTest::newRow("purse to bank: deposit on the bank page")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Bank, S("A銀行"), QDate(2026, 7, 2), 570, S("Azukeire"), 3000);
+               t.typeRow(LK::Bank, S("A銀行"), S("2026/07/02"), S("現金預入"), S("Azukeire"), S("3000"));
                QCOMPARE(t.bank(), QStringList{"2026-07-02 3010 570 3000  3000"});
                QCOMPARE(t.cash(), QStringList{"2026-07-02 1010 570  3000 7000"});
            }};
@@ -303,32 +315,32 @@ void TstColdStart::operationFirstAfterStart_data()
     // bank typed on the cash page is the purse's row alone.
     QTest::newRow("purse to bank: typed on the cash page")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Genkin, S("財布"), QDate(2026, 7, 3), 550, S("Sishutu"), 4000);
+               t.typeRow(LK::Genkin, S("財布"), S("2026/07/03"), S("A銀行へ"), S("Sishutu"), S("4000"));
                QCOMPARE(t.cash(), QStringList{"2026-07-03 1010 550  4000 6000"});
                QCOMPARE(t.bank(), QStringList{});
            }};
     QTest::newRow("e-money charge from the purse")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Genkin, S("財布"), QDate(2026, 6, 1), 510, S("Sishutu"), 2000);
+               t.typeRow(LK::Genkin, S("財布"), S("2026/06/01"), S("Suicaチャージ"), S("Sishutu"), S("2000"));
                QCOMPARE(t.cash(), (QStringList{"2026-06-01 2010 510 2000  2000", "2026-06-01 1010 510  2000 8000"}));
                QCOMPARE(t.bank(), QStringList{});
            }};
     QTest::newRow("borrowing into the purse")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Genkin, S("財布"), QDate(2026, 6, 2), 520, S("Shuunyuu"), 50000);
+               t.typeRow(LK::Genkin, S("財布"), S("2026/06/02"), S("借入"), S("Shuunyuu"), S("50000"));
                // The borrowing is no account of the cash ledger: its row carries no running balance.
                QCOMPARE(t.cash(), (QStringList{"2026-06-02 6010 520  50000 ", "2026-06-02 1010 520 50000  60000"}));
                QCOMPARE(t.bank(), QStringList{});
            }};
     QTest::newRow("bank to bank")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Bank, S("A銀行"), QDate(2026, 6, 5), 540, S("Hikidasi"), 7000);
+               t.typeRow(LK::Bank, S("A銀行"), S("2026/06/05"), S("B銀行へ"), S("Hikidasi"), S("7000"));
                QCOMPARE(t.bank(), (QStringList{"2026-06-05 3020 540 7000  7000", "2026-06-05 3010 540  7000 -7000"}));
                QCOMPARE(t.cash(), QStringList{});
            }};
     QTest::newRow("e-money charge from the bank")
         << ColdCase{accounts, [](T &t) {
-               t.enterRow(LK::Bank, S("A銀行"), QDate(2026, 6, 6), 510, S("Hikidasi"), 1500);
+               t.typeRow(LK::Bank, S("A銀行"), S("2026/06/06"), S("Suicaチャージ"), S("Hikidasi"), S("1500"));
                QCOMPARE(t.bank(), QStringList{"2026-06-06 3010 510  1500 -1500"});
                QCOMPARE(t.cash(), QStringList{"2026-06-06 2010 510 1500  1500"});
            }};
