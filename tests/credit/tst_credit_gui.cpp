@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+using GuiKeys::chooseByKeys;
 using GuiKeys::key;
 using GuiKeys::typeText;
 
@@ -47,20 +48,6 @@ class TstCreditGui : public QObject, protected MainWindowFixture {
             "(5010, 'ローン', 0, '車ローン', NULL, NULL, NULL, NULL, NULL)"));
         d.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES (10, '家電店', 190, 120)"));
         d.close();
-    }
-    // Chooses an item of a closed combo box as the keyboard does: focus, then Down until it is there.
-    void chooseByKeys(QComboBox *box, const QString &text)
-    {
-        box->setFocus();
-        const int target = box->findText(text);
-        QVERIFY2(target >= 0, qPrintable(text));
-        if (box->currentIndex() < 0)
-            key(Qt::Key_Down);
-        while (box->currentIndex() < target)
-            key(Qt::Key_Down);
-        while (box->currentIndex() > target)
-            key(Qt::Key_Up);
-        QCOMPARE(box->currentText(), text);
     }
     void typeInto(QWidget *w, const QString &text)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // Keys for GUI tests, sent where the user's keyboard would send them: to the widget with the focus.
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QtTest>
 
@@ -22,6 +23,21 @@ inline void key(Qt::Key k)
 {
     QTest::keyClick(QApplication::focusWidget(), k);
     QCoreApplication::processEvents();
+}
+
+// Chooses an item of a closed combo box as the keyboard does: focus, then Down or Up until it is there.
+inline void chooseByKeys(QComboBox *box, const QString &text)
+{
+    box->setFocus();
+    const int target = box->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    if (box->currentIndex() < 0)
+        key(Qt::Key_Down);
+    while (box->currentIndex() < target)
+        key(Qt::Key_Down);
+    while (box->currentIndex() > target)
+        key(Qt::Key_Up);
+    QCOMPARE(box->currentText(), text);
 }
 
 // A ledger row typed as a user does: Insert in the grid, the date, the category by its first letter
