@@ -157,6 +157,20 @@ bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // Tab from the amount goes to the payment method checked, from a payment method to OK.
+        if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) {
+            if (watched == CalcEditInput && !GroupBoxSiharaihouhou->isHidden()) {
+                formatAmount();
+                setAttribute(Qt::WA_KeyboardFocusChange);
+                checkedMethod()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (qobject_cast<QRadioButton *>(watched)) {
+                setAttribute(Qt::WA_KeyboardFocusChange);
+                BitBtnOK->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {
             // Enter on a button does what a click does.
             if (watched == BitBtnOK || watched == BitBtnCancel) {
@@ -172,12 +186,22 @@ bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
             setAttribute(Qt::WA_KeyboardFocusChange);
             if (qobject_cast<QRadioButton *>(w))
                 BitBtnOK->setFocus(Qt::TabFocusReason);
+            else if (w == CalcEditInput && !GroupBoxSiharaihouhou->isHidden())
+                checkedMethod()->setFocus(Qt::TabFocusReason);
             else
                 focusNextChild();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QRadioButton *TFormInputCurrency::checkedMethod() const
+{
+    for (QRadioButton *r : {RadioCredit2kaibarai, RadioCredibBonusbarai})
+        if (r->isChecked())
+            return r;
+    return RadioCreditIkkatubarai;
 }
 
 void TFormInputCurrency::setValues(const InputCurrencyValues &v)
