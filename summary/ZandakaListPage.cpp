@@ -160,6 +160,7 @@ void ZandakaListPage::ButtonCalcZandakaClick()
     {
         WaitCursor wait;
         const auto progress = Dialogs::instance().progress(QStringLiteral("期末残高を計算しています..."), 0, window());
+        progress->setObjectName(QStringLiteral("ZandakaProgress"));
         m_rules.calcKimatuZandaka();
     }
     ButtonKimmatuToJinendo->setEnabled(m_rules.carryOverEnabled());
@@ -171,6 +172,7 @@ void ZandakaListPage::ButtonKimmatuToJinendoClick()
     {
         WaitCursor wait;
         const auto progress = Dialogs::instance().progress(QStringLiteral("残高を次年度へ繰り越しています..."), 0, window());
+        progress->setObjectName(QStringLiteral("CarryOverProgress"));
         m_rules.carryOver();
     }
     ButtonKimmatuToJinendo->setEnabled(m_rules.carryOverEnabled());

@@ -29,14 +29,20 @@ Progress::Progress(const QString &what, int steps, QWidget *parent, QWidget *cov
     // In front without taking the keyboard: the focus is where the user left it when the work ends.
     dlg->setAttribute(Qt::WA_ShowWithoutActivating);
     m_dialog = dlg;
+    m_wasActive = QApplication::activeWindow();
     dlg->show();
     dlg->raise();
-    paint();
+    // Painted with the first of setObjectName, setTitle, setText, step, ... (events run then): the
+    // caller names the window first, so that what runs meanwhile finds it by its name.
 }
 
 Progress::~Progress()
 {
+    const bool hadKeyboard = m_dialog && m_dialog->isActiveWindow();
     delete m_dialog.data();
+    // The keyboard goes back where it was (a platform may have given it to the window).
+    if (m_wasActive && (hadKeyboard || !QApplication::activeWindow()))
+        m_wasActive->activateWindow();
     if (m_cover) {
         m_cover->show();
         m_cover->repaint();
@@ -119,12 +125,14 @@ void Progress::setTitle(const QString &title)
 {
     if (m_dialog)
         m_dialog->setWindowTitle(title);
+    paint(m_cancellable);
 }
 
 void Progress::setObjectName(const QString &name)
 {
     if (m_dialog)
         m_dialog->setObjectName(name);
+    paint(m_cancellable);
 }
 
 std::unique_ptr<Progress> Dialogs::progress(const QString &what, int steps, QWidget *parent)

@@ -38,6 +38,7 @@ public:
     // The copy callbacks of the backup: part done of the whole, false once cancelled.
     std::function<bool(qint64, qint64)> fractionCallback();
 
+    // The window is painted (and events run) first with one of these calls or those above:
     void setTitle(const QString &title);       // the window's caption (the program's name otherwise)
     void setObjectName(const QString &name);   // the window's name, for tests
     int done() const { return m_done; }
@@ -55,6 +56,7 @@ private:
     bool m_cancellable = false;
     QPointer<QProgressDialog> m_dialog;
     QPointer<QWidget> m_cover; // hidden while the window is up
+    QPointer<QWidget> m_wasActive; // the window with the keyboard before
 };
 
 // Forgets the texts recorded (Dialogs::resetResponder).

@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -179,13 +180,20 @@ class TstFirstDays : public QObject, protected MainWindowFixture {
         if (!dir.isEmpty())
             w->grab().save(QDir(dir).filePath(name));
     }
-    // The whole screen, popups and boxes included.
+    // The main window with the list popped up over it.
     void screenGrab(const QString &name)
     {
         const QString dir = qEnvironmentVariable("MOBULY_SCREENSHOTS");
         QCoreApplication::processEvents();
-        if (!dir.isEmpty())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name));
+        if (dir.isEmpty())
+            return;
+        QPixmap shot = form->grab();
+        QPainter p(&shot);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != form.get() && w->windowType() == Qt::Popup)
+                p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - form->mapToGlobal(QPoint(0, 0)), w->grab());
+        p.end();
+        shot.save(QDir(dir).filePath(name));
     }
     void startWithLists(QSize size = {})
     {
