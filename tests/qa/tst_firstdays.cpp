@@ -563,6 +563,11 @@ private slots:
             c.show();
             QCoreApplication::processEvents();
             QCOMPARE(form->size(), QSize(1024, 768)); // no page asks for more
+            // No page in front is squeezed below what it needs.
+            for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+                if (QWidget *w = tabs->currentWidget(); w && w->isVisible())
+                    QVERIFY2(w->width() >= w->minimumSizeHint().width(),
+                             qPrintable(S(c.name) + QStringLiteral(" ") + tabs->objectName() + QStringLiteral(" ") + w->objectName()));
             if (QByteArray(c.name) == "現金")
                 screenshot(form.get(), QStringLiteral("firstdays-cash-1024x768.png"));
             for (TCaptionDBNavi *navi : form->findChildren<TCaptionDBNavi *>()) {
