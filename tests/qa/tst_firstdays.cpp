@@ -544,7 +544,6 @@ private slots:
         startWithLists(QSize(1024, 768));
         form->resize(1024, 768); // the test screen is smaller than the window the start rule gives
         QCoreApplication::processEvents();
-        qDebug() << form->minimumSizeHint() << form->minimumSize() << form->size();
         QCOMPARE(form->size(), QSize(1024, 768));
         struct PageCase {
             const char *name;
