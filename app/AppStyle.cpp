@@ -1,4 +1,5 @@
 #include "AppStyle.h"
+#include "data/QtJapanese.h"
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
@@ -11,4 +12,5 @@ void AppStyle::apply(QApplication &app)
     QFont f(QString::fromLatin1(UiFontFamily), 10);
     f.setStyleHint(QFont::SansSerif);
     app.setFont(f);
+    QtJapanese::install(app);
 }

@@ -121,6 +121,19 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
 
     createPages(*this);
 
+    // Only the page in front sizes its tab control: a wide page behind (the loan form) would
+    // otherwise squeeze the one in front (the cash page beside the pick lists) at the smallest window.
+    for (QTabWidget *tabs : findChildren<QTabWidget *>()) {
+        auto fit = [tabs](int current) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (QWidget *w = tabs->widget(i))
+                    w->setSizePolicy(i == current ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                                  : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+        };
+        connect(tabs, &QTabWidget::currentChanged, tabs, fit);
+        fit(tabs->currentIndex());
+    }
+
     // Creation: the input sheet with the cash page, first tabs everywhere, then the cash page entered.
     PageControlMain->setCurrentIndex(0);
     checkTopButton(MobuPage::InputSheet);

@@ -1,6 +1,7 @@
 #include "Splash.h"
 #include "ProgramIcon.h"
 #include "MobulyBuild.h"
+#include "widgets/Dialogs.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -24,6 +25,8 @@ TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent)
     m_version->move(pm.width() - m_version->width() - 16, pm.height() - m_version->height() - 12);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
+    // It stays on top: a box asked before the main window (the password prompt) would be under it.
+    Dialogs::setStartCover(this);
 }
 
 QPixmap TFormSplash::drawPicture()

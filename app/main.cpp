@@ -6,13 +6,12 @@
 #include "ProgramIcon.h"
 #include "Splash.h"
 #include "data/DtmMobu.h"
+#include "data/QtJapanese.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tools/AutoBackup.h"
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -24,9 +23,7 @@ int main(int argc, char **argv)
     AppStyle::apply(app);
     // Qt's own texts (the context menus of the editors, the file, print and preview dialogs) in
     // Japanese, from the system's Qt translations when they are installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    QtJapanese::install(app);
 
     auto splash = std::make_unique<TFormSplash>(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
     splash->show();

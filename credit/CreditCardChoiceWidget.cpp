@@ -7,6 +7,7 @@
 #include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include "widgets/WrapRow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -139,9 +140,14 @@ void layOutRegistrationView(QWidget *page, const QList<QWidget *> &top, QWidget 
             w ? l->addWidget(w) : l->addStretch();
         return l;
     };
+    // The choosers and the navigator wrap onto a second line when the page is narrow.
+    auto *wrap = new WrapRow;
+    for (QWidget *w : top)
+        if (w)
+            wrap->addWidget(w);
     auto *lay = new QVBoxLayout(page);
     lay->setContentsMargins(4, 4, 4, 4);
-    lay->addLayout(row(top));
+    lay->addLayout(wrap);
     lay->addWidget(masterGrid, 3);
     lay->addLayout(row(lower));
     lay->addWidget(detailGrid, 2);

@@ -132,3 +132,10 @@ bool isBankHoliday(const QDate &date)
 
 bool holidaysAreDaysOff() { return g_holidaysAreDaysOff; }
 void setHolidaysAreDaysOff(bool on) { g_holidaysAreDaysOff = on; }
+
+QString startDateHint()
+{
+    if (holidaysAreDaysOff())
+        return QStringLiteral("(引落し日が土、日、祝日、年末年始の\n ときは休日対応方法で移します)");
+    return QStringLiteral("(土、日、祝日を考慮せずに\n 返済開始日を指定してください)");
+}

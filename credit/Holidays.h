@@ -25,3 +25,7 @@ bool isBankHoliday(const QDate &date);
 // unless the household turns it on). Process-wide, like the period bounds of the schedule.
 bool holidaysAreDaysOff();
 void setHolidaysAreDaysOff(bool on);
+
+// The caption beside a repayment start date: which days the withdrawal dates move off, as the
+// switch above stands (two lines).
+QString startDateHint();

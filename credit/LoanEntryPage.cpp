@@ -1,4 +1,5 @@
 #include "LoanEntryPage.h"
+#include "Holidays.h"
 
 #include "credit/LoanSiharaiItiran.h"
 #include "data/DtmMobu.h"
@@ -271,9 +272,10 @@ LoanEntryPage::LoanEntryPage(TDtmMobu &dm, LoanPage kind, QWidget *parent) : QWi
     form->addWidget(row(ComboLoanSiharaibi), r++, 5);
     form->addWidget(label(QStringLiteral("返済開始日：")), r, 4);
     form->addWidget(row(DateEditHensaiKaisibi), r++, 5);
-    auto *reminder = label(QStringLiteral("(土、日、祝日を考慮せずに\n 返済開始日を指定してください)"));
-    reminder->setStyleSheet(QStringLiteral("QLabel { color: #8A4B00; }"));
-    form->addWidget(reminder, r++, 5);
+    LabelStartDateHint = label(startDateHint());
+    LabelStartDateHint->setObjectName(QStringLiteral("LabelStartDateHint"));
+    LabelStartDateHint->setStyleSheet(QStringLiteral("QLabel { color: #8A4B00; }"));
+    form->addWidget(LabelStartDateHint, r++, 5);
     form->addWidget(label(QStringLiteral("引落し口座：")), r, 4);
     form->addWidget(LookupHikiotosiKouza, r++, 5);
     form->addWidget(label(QStringLiteral("休日対応方法：")), r, 4);
@@ -378,6 +380,7 @@ void LoanEntryPage::fillLists()
 
 void LoanEntryPage::enterPage()
 {
+    LabelStartDateHint->setText(startDateHint()); // the switch may have changed on the settings page
     Dialogs::guarded([this] {
         fillLists();
         if (m_kind == LoanPage::Loan) {

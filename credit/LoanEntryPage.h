@@ -67,6 +67,7 @@ public:
     QLabel *LabelBonusgetuKasangaku = nullptr;
     QComboBox *ComboLoanSiharaibi;
     TReturnEdit *DateEditHensaiKaisibi;
+    QLabel *LabelStartDateHint; // which days the withdrawal dates move off (startDateHint)
     QComboBox *LookupHikiotosiKouza;
     QComboBox *ComboLoanKyuujituTaiou;
     TReturnEdit *DateEditLoanHiduke;

@@ -114,11 +114,19 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
                        static_cast<QWidget *>(ComboBoxInputUtiwake), static_cast<QWidget *>(CalcEditInput)})
         w->installEventFilter(this);
     ComboBoxInputUtiwake->lineEdit()->installEventFilter(this);
+    // The payment method checked, whichever it is, leads to OK: Tab passes over the other two (one
+    // group), Enter moves on (eventFilter). The one with the focus is marked, as Fusion's own
+    // focus frame shows only after Tab.
+    for (QRadioButton *r : {RadioCreditIkkatubarai, RadioCredit2kaibarai, RadioCredibBonusbarai})
+        r->installEventFilter(this);
+    GroupBoxSiharaihouhou->setStyleSheet(QStringLiteral("QRadioButton:focus { background-color: #CCE4F7; }"));
     setTabOrder(DateEditInput, ComboBoxInputHimokumei);
     setTabOrder(ComboBoxInputHimokumei, ComboBoxInputUtiwake);
     setTabOrder(ComboBoxInputUtiwake, CalcEditInput);
     setTabOrder(CalcEditInput, RadioCreditIkkatubarai);
-    setTabOrder(RadioCreditIkkatubarai, BitBtnOK);
+    setTabOrder(RadioCreditIkkatubarai, RadioCredit2kaibarai);
+    setTabOrder(RadioCredit2kaibarai, RadioCredibBonusbarai);
+    setTabOrder(RadioCredibBonusbarai, BitBtnOK);
     setTabOrder(BitBtnOK, BitBtnCancel);
 
     connect(ComboBoxInputHimokumei, &QComboBox::currentIndexChanged, this, &TFormInputCurrency::ComboBoxInputHimokumeiPropertiesCloseUp);
@@ -149,6 +157,20 @@ bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // Tab from the amount goes to the payment method checked, from a payment method to OK.
+        if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::NoModifier) {
+            if (watched == CalcEditInput && !GroupBoxSiharaihouhou->isHidden()) {
+                formatAmount();
+                setAttribute(Qt::WA_KeyboardFocusChange);
+                checkedMethod()->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (qobject_cast<QRadioButton *>(watched)) {
+                setAttribute(Qt::WA_KeyboardFocusChange);
+                BitBtnOK->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier)) {
             // Enter on a button does what a click does.
             if (watched == BitBtnOK || watched == BitBtnCancel) {
@@ -160,11 +182,26 @@ bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
                 w = ComboBoxInputUtiwake;
             if (w == CalcEditInput)
                 formatAmount();
-            focusNextChild();
+            // Moved as Tab moves, so the style marks where the focus went.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            if (qobject_cast<QRadioButton *>(w))
+                BitBtnOK->setFocus(Qt::TabFocusReason);
+            else if (w == CalcEditInput && !GroupBoxSiharaihouhou->isHidden())
+                checkedMethod()->setFocus(Qt::TabFocusReason);
+            else
+                focusNextChild();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QRadioButton *TFormInputCurrency::checkedMethod() const
+{
+    for (QRadioButton *r : {RadioCredit2kaibarai, RadioCredibBonusbarai})
+        if (r->isChecked())
+            return r;
+    return RadioCreditIkkatubarai;
 }
 
 void TFormInputCurrency::setValues(const InputCurrencyValues &v)

@@ -45,6 +45,7 @@ private:
     void BitBtnOKClick();
     void BitBtnCancelClick();
     void formatAmount();
+    QRadioButton *checkedMethod() const; // the payment method checked
 
     TDtmMobu &m_dm;
     QString m_caption;

@@ -4,6 +4,7 @@
 #include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include "widgets/WrapRow.h"
 #include "master/NendoRules.h"
 #include "master/OmiseRules.h"
 #include "reports/ReportPreviewDialog.h"
@@ -74,18 +75,11 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     Grid->bind(genkin ? dm.TableDataGenkin : dm.TableDataBank);
     Navi->bind(genkin ? dm.TableDataGenkin : dm.TableDataBank);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("年度："), this));
-    top->addWidget(ComboNendo);
-    top->addSpacing(12);
-    top->addWidget(RadioKouzaShitei);
-    top->addWidget(RadioKouzaShiteiShinai);
-    top->addWidget(ComboKouza);
-    top->addSpacing(12);
-    top->addWidget(Navi);
-    top->addWidget(BtnZandakaRecalc);
-    top->addWidget(BtnInsatu);
-    top->addStretch();
+    // Choosers, then the navigator with the buttons: on two lines when the page is narrow.
+    auto *top = new WrapRow;
+    top->addWidget(wrapGroup(this, {new QLabel(QStringLiteral("年度："), this), ComboNendo}));
+    top->addWidget(wrapGroup(this, {RadioKouzaShitei, RadioKouzaShiteiShinai, ComboKouza}));
+    top->addWidget(wrapGroup(this, {Navi, BtnZandakaRecalc, BtnInsatu}));
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);

@@ -39,7 +39,11 @@ TKouzaListPage::TKouzaListPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent),
         GridColumn(QStringLiteral("Siharaigetu"), QStringLiteral("支払い月")).pick(Kouza::siharaigetuChoices()).widthPx(72),
         GridColumn(QStringLiteral("Siharaibi"), QStringLiteral("支払い日")).pick(days).widthPx(64),
         GridColumn(QStringLiteral("HikiotosiKouzaCode"), QStringLiteral("引落しｺｰﾄﾞ"))
-            .pick([this](const GridRow &) { return m_hikiotosiCodes; })
+            // Read when the list opens: a bank saved a moment ago on this page is offered at once.
+            .pick([this](const GridRow &) {
+                fillHikiotosiKouzaCodes();
+                return m_hikiotosiCodes;
+            })
             .widthPx(84),
         GridColumn(QStringLiteral("KyuujituTaiouHouhou"), QStringLiteral("支払日休日対応方法")).pick(Kouza::kyuujituChoices()).widthPx(132),
     });

@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 #include "FormReindex.h"
 #include "ReindexUi.h"
+#include "data/QtJapanese.h"
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("IPAPGothic"));
     QApplication::setFont(font);
+    QtJapanese::install(app);
     QIcon icon;
     for (int size : {16, 32, 48, 64})
         icon.addPixmap(programIcon(size));

@@ -56,6 +56,8 @@ QString formatValue(const QVariant &v, Format f)
     switch (f) {
     case Format::Money:
         return formatMoney(v.isNull() ? Money() : toMoney(v));
+    case Format::MoneyOrEmpty:
+        return v.isNull() ? QString() : formatMoney(toMoney(v));
     case Format::Flag:
         return v.toBool() ? QStringLiteral("済み") : QStringLiteral("未");
     case Format::Mark:

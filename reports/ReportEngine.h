@@ -52,6 +52,7 @@ private:
 enum class Format {
     Plain, // amounts with thousands separators, dates yyyy/MM/dd, texts as they are
     Money, // "%2.0n": thousands separators, no decimals; empty counts as 0
+    MoneyOrEmpty, // as Money, but an empty field prints empty, as the summary grids show it
     Flag,  // "未,済み"
     Mark,  // "X" when true, "-" otherwise
 };

@@ -1,4 +1,5 @@
 #include "ReportPreviewDialog.h"
+#include <QCoreApplication>
 #include "KakuninForm.h"
 #include "ZeroRowDialog.h"
 #include "data/DtmMobu.h"
@@ -46,8 +47,10 @@ namespace {
 // The preview's page buttons, its page number box and the page count beside it.
 void hideNavigation(QToolBar *bar)
 {
-    static const QStringList names{QStringLiteral("First page"), QStringLiteral("Previous page"), QStringLiteral("Next page"),
-                                   QStringLiteral("Last page")};
+    // Qt's own captions, as its translation shows them.
+    QStringList names;
+    for (const char *n : {"First page", "Previous page", "Next page", "Last page"})
+        names << QCoreApplication::translate("QPrintPreviewDialog", n);
     for (QAction *a : bar->actions()) {
         QWidget *w = bar->widgetForAction(a);
         if (names.contains(a->text()) || qobject_cast<QLineEdit *>(w) || qobject_cast<QLabel *>(w))

@@ -405,10 +405,10 @@ Template frxReportNenkanShuukei(const Variables &v, bool hideZeroRows)
     for (int m = 1; m <= 12; ++m) {
         const double x = nameW + (m - 1) * monthW;
         sh.head.cells << cell(x, monthW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("実績%1").arg(m))).center().size(9);
-        sh.row.cells << cell(x, monthW, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
+        sh.row.cells << cell(x, monthW, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::MoneyOrEmpty).size(9);
     }
     sh.head.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("年間実績合計")).center().size(9);
-    sh.row.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
+    sh.row.cells << cell(nameW + 12 * monthW, totalW, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::MoneyOrEmpty).size(9);
     t.report.sections << sheetSection(QPageLayout::Landscape,
                                       varOr(v, QStringLiteral("vKaikeiNendo"), QString()) + QStringLiteral("年度　年間集計表"), sh,
                                       zeroRowRule(hideZeroRows, zeroRowFields(t.report.name)));
@@ -452,15 +452,15 @@ Template frxReportYosanJissekiTaihi(const Variables &v, bool hideZeroRows)
             const double x = nameW + k * pairW;
             sh.head.cells << cell(x, pairW, varOr(v, QStringLiteral("vKikan%1").arg(m), QStringLiteral("期間%1").arg(m))).center().at(0, kLine);
             sh.head.cells << cell(x, w, QStringLiteral("予算")).center().at(kLine, kLine) << cell(x + w, w, QStringLiteral("実績")).center().at(kLine, kLine);
-            sh.row.cells << cell(x, w, QStringLiteral("[K%1Yosan]").arg(m)).right().fmt(Format::Money).size(9)
-                         << cell(x + w, w, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::Money).size(9);
+            sh.row.cells << cell(x, w, QStringLiteral("[K%1Yosan]").arg(m)).right().fmt(Format::MoneyOrEmpty).size(9)
+                         << cell(x + w, w, QStringLiteral("[K%1Jisseki]").arg(m)).right().fmt(Format::MoneyOrEmpty).size(9);
         }
         if (half == 1) {
             const double x = nameW + 6 * pairW, tw = (kLandscapeWidth - x) / 2;
             head2(x, tw, QStringLiteral("年間予算"), QStringLiteral("合計"), sh.head.cells);
             head2(x + tw, tw, QStringLiteral("年間実績"), QStringLiteral("合計"), sh.head.cells);
-            sh.row.cells << cell(x, tw, QStringLiteral("[CalcNenkanYosanGoukei]")).right().fmt(Format::Money).size(9)
-                         << cell(x + tw, tw, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::Money).size(9);
+            sh.row.cells << cell(x, tw, QStringLiteral("[CalcNenkanYosanGoukei]")).right().fmt(Format::MoneyOrEmpty).size(9)
+                         << cell(x + tw, tw, QStringLiteral("[NenkanJissekiGoukei]")).right().fmt(Format::MoneyOrEmpty).size(9);
         }
         t.report.sections << sheetSection(QPageLayout::Landscape,
                                           half == 0 ? QStringLiteral("[Nendo]年度 予算実績対比表（上半期）") : QStringLiteral("[Nendo]年度 予算実績対比表（下半期）"),

@@ -1,4 +1,5 @@
 #include "NenkanShuukeiPage.h"
+#include "widgets/Progress.h"
 #include "DtmShuukei.h"
 #include "ShuukeiGraph.h"
 #include "ShuukeiGraphForm.h"
@@ -169,6 +170,8 @@ void TNenkanShuukeiPage::NenkanShuukeiExec()
 {
     WaitCursor wait;
     try {
+        const auto progress = Dialogs::instance().progress(QStringLiteral("年間集計表を作成しています..."), 0, window());
+        progress->setObjectName(QStringLiteral("NenkanShuukeiProgress"));
         const TDtmShuukei::ShuukeiResult r = m_shuukei.NenkanShuukeiExec(TDtmShuukei::nendoFromText(ComboShuukeihyouNendo->currentText()));
         if (!r.captions.isEmpty()) {
             m_captions = r.captions;

@@ -62,6 +62,8 @@ TYosanJissekiTaihiPage::TYosanJissekiTaihiPage(TDtmMobu &mobu, TDtmShuukei &shuu
             s.background = TNenkanShuukeiPage::summaryRowColor();
     });
     cxGridTaihihyou->bind(table);
+    // The category on the left and the year's totals on the right stay while the months scroll.
+    cxGridTaihihyou->setFixedBands(1, 1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("年度："), this));

@@ -1,4 +1,5 @@
 #include "ZandakaListPage.h"
+#include "widgets/Progress.h"
 #include "widgets/CaptionDBNavi.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -158,6 +159,8 @@ void ZandakaListPage::ButtonCalcZandakaClick()
     CursorGridView::commitAllEditors();
     {
         WaitCursor wait;
+        const auto progress = Dialogs::instance().progress(QStringLiteral("期末残高を計算しています..."), 0, window());
+        progress->setObjectName(QStringLiteral("ZandakaProgress"));
         m_rules.calcKimatuZandaka();
     }
     ButtonKimmatuToJinendo->setEnabled(m_rules.carryOverEnabled());
@@ -166,7 +169,12 @@ void ZandakaListPage::ButtonCalcZandakaClick()
 void ZandakaListPage::ButtonKimmatuToJinendoClick()
 {
     CursorGridView::commitAllEditors();
-    m_rules.carryOver();
+    {
+        WaitCursor wait;
+        const auto progress = Dialogs::instance().progress(QStringLiteral("残高を次年度へ繰り越しています..."), 0, window());
+        progress->setObjectName(QStringLiteral("CarryOverProgress"));
+        m_rules.carryOver();
+    }
     ButtonKimmatuToJinendo->setEnabled(m_rules.carryOverEnabled());
 }
 

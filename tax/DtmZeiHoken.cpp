@@ -92,9 +92,13 @@ TableDef TDtmZeiHoken::shuunyuuZeikinItiranDef()
 void TDtmZeiHoken::start()
 {
     Database &db = database();
+    // Run again after the settings page: the lists read anew offer the accounts and categories
+    // added there.
     for (Cursor *c : cursors())
-        if (c != TableShuunyuuZeikinItiran)
+        if (c != TableShuunyuuZeikinItiran) {
+            c->close();
             c->open();
+        }
     // The work table is made once per process; the engine creates it from its definition.
     m_memoryCreations += int(db.createMemoryTable(shuunyuuZeikinItiranDef()));
     if (!TableShuunyuuZeikinItiran) {

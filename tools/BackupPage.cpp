@@ -4,6 +4,7 @@
 #include "BackupRestore.h"
 #include "data/DtmMobu.h"
 #include "widgets/Dialogs.h"
+#include "widgets/Progress.h"
 #include "widgets/ReturnEdit.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -11,38 +12,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-// The copy's progress window with its cancel button, shown while a copy runs.
-class CopyProgress {
-public:
-    CopyProgress(QWidget *parent, const QString &name, const QString &title, const QString &label)
-        : m_dialog(label, QStringLiteral("キャンセル"), 0, 1000, parent)
-    {
-        m_dialog.setObjectName(name);
-        m_dialog.setWindowTitle(title);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-    }
-    BackupCopy::Progress callback()
-    {
-        return [this](qint64 done, qint64 total) {
-            m_dialog.setValue(total > 0 ? int(done * 1000 / total) : 0);
-            QCoreApplication::processEvents();
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
-};
+// The copy's progress window with its cancel button, shown while a copy runs (the shared one).
+std::unique_ptr<Progress> copyProgress(QWidget *parent, const QString &name, const QString &title, const QString &label)
+{
+    auto p = Dialogs::instance().progress(label, 0, parent);
+    p->setObjectName(name);
+    p->setTitle(title);
+    p->allowCancel();
+    return p;
+}
 
 QString lines(const QString &text) { return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 } // namespace
@@ -191,9 +175,9 @@ void TBackupPage::ButtonExecBackupClick()
     BackupCopy copy;
     BackupCopy::Result result;
     {
-        CopyProgress progress(window(), QStringLiteral("FileCopyBackupProgress"), QStringLiteral("バックアップ"),
-                              QStringLiteral("データをコピーしています..."));
-        result = copy.run(source.trimmed(), dest.trimmed(), m_dm.DatabaseMobu, progress.callback());
+        auto progress = copyProgress(window(), QStringLiteral("FileCopyBackupProgress"), QStringLiteral("バックアップ"),
+                                     QStringLiteral("データをコピーしています..."));
+        result = copy.run(source.trimmed(), dest.trimmed(), m_dm.DatabaseMobu, progress->fractionCallback());
     }
     if (openDataSets)
         openDataSets();
@@ -224,9 +208,9 @@ void TBackupPage::ButtonExecRestoreClick()
     BackupRestore restore;
     BackupRestore::Result result;
     {
-        CopyProgress progress(window(), QStringLiteral("RestoreProgress"), QStringLiteral("復元"),
-                              QStringLiteral("バックアップを確認しています..."));
-        result = restore.prepare(backup, dataFolder, m_dm.DatabaseMobu, progress.callback());
+        auto progress = copyProgress(window(), QStringLiteral("RestoreProgress"), QStringLiteral("復元"),
+                                     QStringLiteral("バックアップを確認しています..."));
+        result = restore.prepare(backup, dataFolder, m_dm.DatabaseMobu, progress->fractionCallback());
     }
     LabelRestoreInfo->setText(result == BackupRestore::Result::Done ? lines(restore.summary()) : QString());
     LabelRestoreInfo->setVisible(result == BackupRestore::Result::Done);
@@ -246,6 +230,9 @@ void TBackupPage::ButtonExecRestoreClick()
         closeDataSets();
     {
         WaitCursor wait;
+        auto progress = Dialogs::instance().progress(QStringLiteral("データを入れ替えています..."), 0, window());
+        progress->setObjectName(QStringLiteral("RestoreSwapProgress"));
+        progress->setTitle(QStringLiteral("復元"));
         result = restore.commit(m_dm.DatabaseMobu);
     }
     // Accounts, fiscal years and settings may all differ now: every module starts again.
@@ -305,9 +292,9 @@ void TBackupPage::ExitBackup()
     AutoBackup backup;
     BackupCopy::Result result;
     {
-        CopyProgress progress(window(), QStringLiteral("AutoBackupProgress"), QStringLiteral("自動バックアップ"),
-                              QStringLiteral("データをバックアップしています..."));
-        result = backup.run(folder, s, m_dm.DatabaseMobu, QDateTime::currentDateTime(), progress.callback());
+        auto progress = copyProgress(window(), QStringLiteral("AutoBackupProgress"), QStringLiteral("自動バックアップ"),
+                                     QStringLiteral("データをバックアップしています..."));
+        result = backup.run(folder, s, m_dm.DatabaseMobu, QDateTime::currentDateTime(), progress->fractionCallback());
     }
     // The program ends in any case; a failure is only told.
     if (result == BackupCopy::Result::Failed) {

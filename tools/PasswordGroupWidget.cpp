@@ -1,4 +1,6 @@
 #include "PasswordGroupWidget.h"
+#include <QFocusEvent>
+#include "widgets/Progress.h"
 #include "engine/ErrorText.h"
 #include "PasswordRules.h"
 #include "data/DtmMobu.h"
@@ -134,8 +136,12 @@ bool TPasswordGroupWidget::eventFilter(QObject *watched, QEvent *event)
     const bool edit = watched == EditPassword1 || watched == EditPassword2 || watched == EditCurrentPassword;
     if (edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
         return CheckAlphaNumOnlyOnKeyPress(event);
-    if ((watched == EditPassword1 || watched == EditPassword2) && event->type() == QEvent::FocusOut)
-        CheckPasswordMojisuuOnExit(static_cast<QLineEdit *>(watched));
+    // Left for another control, not for a box in front (the character warning): one message at a time.
+    if ((watched == EditPassword1 || watched == EditPassword2) && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            CheckPasswordMojisuuOnExit(static_cast<QLineEdit *>(watched));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -227,6 +233,12 @@ void TPasswordGroupWidget::SetDeletePassword(const QString &NewPassword)
         closeDataSets();
     try {
         WaitCursor wait;
+        const bool wasSet = PasswordRules::isSet(m_dm.DatabaseMobu);
+        auto progress = Dialogs::instance().progress(NewPassword.isEmpty() ? PasswordTexts::Removing
+                                                     : wasSet              ? PasswordTexts::Changing
+                                                                           : PasswordTexts::Setting,
+                                                     0, window());
+        progress->setObjectName(QStringLiteral("PasswordProgress"));
         PasswordRules::change(m_dm.DatabaseMobu, NewPassword);
     } catch (const EngineError &e) {
         // Every table is still under its old password.

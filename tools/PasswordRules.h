@@ -17,6 +17,10 @@ inline const QString Deleted = QStringLiteral("パスワードを削除しまし
 inline const QString Failed = QStringLiteral("パスワードが設定できませんでした。");
 inline const QString StateOn = QStringLiteral("現在、パスワードが設定されています。");
 inline const QString StateOff = QStringLiteral("現在、パスワードは設定されていません。");
+// What the progress window says while the tables are rewritten.
+inline const QString Setting = QStringLiteral("パスワードを設定しています...");
+inline const QString Changing = QStringLiteral("パスワードを変更しています...");
+inline const QString Removing = QStringLiteral("パスワードを削除しています...");
 }
 
 namespace PasswordRules {

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace {
@@ -596,6 +600,11 @@ void CursorGridView::keyPressEvent(QKeyEvent *e)
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // A list to choose from in a dialog: Enter belongs to the dialog (its default button).
+            if (m_model->isReadOnly() && qobject_cast<QDialog *>(window())) {
+                e->ignore();
+                return;
+            }
             if (mods == Qt::NoModifier) {
                 moveToNextCell();
                 e->accept();
@@ -659,7 +668,8 @@ void GridFooter::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Button));
     CursorModel *m = m_view->cursorModel();
-    const int x0 = m_view->frameWidth() + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
+    // The view starts right of the fixed columns of the left, when there are any.
+    const int x0 = m_view->x() + m_view->frameWidth() + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
     QHeaderView *h = m_view->horizontalHeader();
     p.setClipRect(QRect(x0, 0, width() - x0, height()));
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -676,6 +686,95 @@ void GridFooter::paintEvent(QPaintEvent *)
     }
 }
 
+// ---------------------------------------------------------------- fixed columns
+
+// The columns of the fixed bands of one side, in a view of their own beside the grid's view: same
+// model, same selection (the row is marked across all three), the same vertical scrolling. The
+// grid's view hides them, so that Enter and Tab move over the scrolling columns only; a click here
+// moves the cursor as a click in the view does.
+class FixedColumns : public QTableView {
+public:
+    FixedColumns(CursorGridView *main, bool right, QWidget *parent) : QTableView(parent), m_main(main), m_right(right)
+    {
+        auto *header = new BandedHeaderView(this);
+        setHorizontalHeader(header);
+        setModel(main->model());
+        setSelectionModel(main->selectionModel());
+        setSelectionBehavior(main->selectionBehavior());
+        setSelectionMode(main->selectionMode());
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFocusPolicy(Qt::NoFocus);
+        setWordWrap(false);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(right ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(main->verticalHeader()->defaultSectionSize());
+        verticalHeader()->setMinimumWidth(main->verticalHeader()->minimumWidth());
+        verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+        verticalHeader()->setVisible(!right && !main->verticalHeader()->isHidden());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // Scrolled together both ways; the grid's own vertical bar gives way to the one on the right.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, main->verticalScrollBar(), &QScrollBar::setValue);
+        connect(main->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        // The rows stay level: a horizontal bar under the grid's view is matched by an empty one here.
+        connect(main->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            setHorizontalScrollBarPolicy(max > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        });
+        connect(header, &QHeaderView::sectionResized, this, [this] { fitWidth(); });
+        // The row numbers take more digits as rows come.
+        connect(main->model(), &QAbstractItemModel::modelReset, this, [this] { fitWidth(); });
+        connect(main->model(), &QAbstractItemModel::rowsInserted, this, [this] { fitWidth(); });
+    }
+
+    // Shows the columns of the bands given, takes their widths and the look of the grid's header.
+    void showBands(const QSet<int> &bands)
+    {
+        auto *m = m_main->cursorModel();
+        auto *header = static_cast<BandedHeaderView *>(horizontalHeader());
+        header->setBands(m_main->bandedHeader()->bands());
+        header->setFixedHeight(m_main->bandedHeader()->height() > 0 ? m_main->bandedHeader()->height() : m_main->bandedHeader()->sizeHint().height());
+        m_columns.clear();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const GridColumn &col = m->column(c);
+            const bool mine = !col.hidden && bands.contains(col.band);
+            setColumnHidden(c, !mine);
+            if (mine) {
+                if (!m_main->isColumnHidden(c))
+                    m_widths[c] = m_main->columnWidth(c);
+                setColumnWidth(c, m_widths.value(c, m_main->columnWidth(c)));
+                m_main->setColumnHidden(c, true);
+                m_columns << c;
+            }
+        }
+        fitWidth();
+    }
+    const QList<int> &columns() const { return m_columns; }
+    void copyHeaderLook(const QColor &background, const QColor &bandBackground)
+    {
+        auto *header = static_cast<BandedHeaderView *>(horizontalHeader());
+        header->setBackground(background);
+        header->setBandBackground(bandBackground);
+    }
+
+    void fitWidth()
+    {
+        int w = 2 * frameWidth();
+        for (int c : std::as_const(m_columns))
+            w += columnWidth(c);
+        if (!verticalHeader()->isHidden())
+            w += qMax(verticalHeader()->minimumWidth(), verticalHeader()->sizeHint().width());
+        if (m_right)
+            w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setFixedWidth(w);
+    }
+
+private:
+    CursorGridView *m_main;
+    bool m_right;
+    QList<int> m_columns;
+    QHash<int, int> m_widths;
+};
+
 // ---------------------------------------------------------------- composite
 
 CursorGrid::CursorGrid(QWidget *parent) : QWidget(parent), m_view(new CursorGridView(this)), m_footer(new GridFooter(m_view, this))
@@ -683,7 +782,11 @@ CursorGrid::CursorGrid(QWidget *parent) : QWidget(parent), m_view(new CursorGrid
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    lay->addWidget(m_view, 1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_view, 1);
+    lay->addLayout(row, 1);
     lay->addWidget(m_footer);
     m_footer->hide();
     setFocusProxy(m_view);
@@ -719,7 +822,44 @@ void CursorGrid::applyColumnLayout()
         m_view->setColumnWidth(c, w);
     }
     m_footer->setVisible(anyFooter);
+    if (m_fixed[0] || m_fixed[1])
+        setFixedBands(m_fixedBands[0], m_fixedBands[1]);
 }
+
+void CursorGrid::setFixedBands(int left, int right)
+{
+    m_fixedBands[0] = left;
+    m_fixedBands[1] = right;
+    const int bandCount = m_view->bandedHeader()->bands().size();
+    auto *row = static_cast<QHBoxLayout *>(static_cast<QVBoxLayout *>(layout())->itemAt(0)->layout());
+    for (int side = 0; side < 2; ++side) {
+        QSet<int> bands;
+        const int n = side == 0 ? left : right;
+        for (int i = 0; i < n; ++i)
+            bands.insert(side == 0 ? i : bandCount - 1 - i);
+        if (bands.isEmpty()) {
+            delete m_fixed[side];
+            m_fixed[side] = nullptr;
+            continue;
+        }
+        if (!m_fixed[side]) {
+            m_fixed[side] = new FixedColumns(m_view, side == 1, this);
+            if (side == 0)
+                row->insertWidget(0, m_fixed[side]);
+            else
+                row->addWidget(m_fixed[side]);
+        }
+        m_fixed[side]->copyHeaderLook(m_view->bandedHeader()->background(), m_view->bandedHeader()->bandBackground());
+        m_fixed[side]->showBands(bands);
+    }
+    // The row indicator goes with the fixed columns of the left; the vertical bar with those of the right.
+    if (m_fixed[0])
+        m_view->verticalHeader()->setVisible(false);
+    m_view->setVerticalScrollBarPolicy(m_fixed[1] ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    m_footer->update();
+}
+
+QTableView *CursorGrid::fixedView(bool right) const { return m_fixed[right ? 1 : 0]; }
 
 void CursorGrid::setColumns(const QList<GridColumn> &columns)
 {
@@ -738,6 +878,8 @@ void CursorGrid::setBands(const QList<GridBand> &bands)
 {
     m_view->bandedHeader()->setBands(bands);
     m_view->bandedHeader()->setFixedHeight(m_view->bandedHeader()->sizeHint().height());
+    if (m_fixed[0] || m_fixed[1])
+        setFixedBands(m_fixedBands[0], m_fixedBands[1]);
 }
 
 void CursorGrid::setReadOnly(bool on)

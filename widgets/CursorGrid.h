@@ -28,6 +28,7 @@
 #include <QWidget>
 
 class CursorGridView;
+class FixedColumns;
 
 class BandedHeaderView : public QHeaderView {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     void setBands(const QList<GridBand> &bands) { m_bands = bands; updateGeometry(); viewport()->update(); }
     const QList<GridBand> &bands() const { return m_bands; }
     void setBackground(const QColor &c) { m_background = c; viewport()->update(); }
+    QColor background() const { return m_background; }
+    QColor bandBackground() const { return m_bandBackground; }
     void setBandBackground(const QColor &c) { m_bandBackground = c; viewport()->update(); }
     QSize sizeHint() const override;
 
@@ -146,6 +149,10 @@ public:
     void setRowIndicator(bool on);
     void setHeaderCaption(const QString &field, const QString &caption);
     void setColumnHidden(const QString &field, bool hidden);
+    // Bands kept in sight while the others scroll sideways: the columns of the first `left` bands
+    // stay on the left, those of the last `right` bands on the right.
+    void setFixedBands(int left, int right);
+    QTableView *fixedView(bool right) const; // the view that shows the fixed columns of that side
 
     CursorGridView *view() const { return m_view; }
     CursorModel *model() const { return m_view->cursorModel(); }
@@ -156,4 +163,6 @@ private:
     void applyColumnLayout();
     CursorGridView *m_view;
     GridFooter *m_footer;
+    FixedColumns *m_fixed[2] = {nullptr, nullptr}; // left, right
+    int m_fixedBands[2] = {0, 0};
 };

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "Progress.h"
 #include "engine/EngineError.h"
 #include "engine/ErrorText.h"
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QTimer>
@@ -18,6 +20,31 @@ QQueue<QString> g_files;
 QQueue<std::function<int(QDialog &)>> g_dialogs;
 QStringList g_shownDialogs;
 QStringList g_askedFiles;
+QPointer<QWidget> g_cover;
+
+// The start's cover (the splash) hidden for the life of the object and shown again after, painted.
+class CoverAside {
+public:
+    CoverAside() : m_cover(g_cover)
+    {
+        if (m_cover && m_cover->isVisible())
+            m_cover->hide();
+        else
+            m_cover = nullptr;
+    }
+    ~CoverAside()
+    {
+        if (m_cover && m_cover == g_cover) {
+            m_cover->show();
+            m_cover->repaint();
+        }
+    }
+    CoverAside(const CoverAside &) = delete;
+    CoverAside &operator=(const CoverAside &) = delete;
+
+private:
+    QPointer<QWidget> m_cover;
+};
 
 QWidget *activeParent() { return Dialogs::dialogParent(); }
 
@@ -67,6 +94,7 @@ int Dialogs::box(int icon, const QString &title, const QString &text, int button
 
 void Dialogs::plain(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->plain(text);
     box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
@@ -74,6 +102,7 @@ void Dialogs::plain(const QString &text)
 
 void Dialogs::information(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->information(text);
     box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Ok);
@@ -81,6 +110,7 @@ void Dialogs::information(const QString &text)
 
 void Dialogs::warning(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->warning(text);
     box(QMessageBox::Warning, QStringLiteral("警告"), text, QMessageBox::Ok);
@@ -88,6 +118,7 @@ void Dialogs::warning(const QString &text)
 
 void Dialogs::error(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->error(text);
     box(QMessageBox::Critical, QStringLiteral("エラー"), text, QMessageBox::Ok);
@@ -95,6 +126,7 @@ void Dialogs::error(const QString &text)
 
 bool Dialogs::confirm(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->confirm(text);
     return box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -102,6 +134,7 @@ bool Dialogs::confirm(const QString &text)
 
 bool Dialogs::confirmOkCancel(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->confirm(text);
     return box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -109,6 +142,7 @@ bool Dialogs::confirmOkCancel(const QString &text)
 
 bool Dialogs::askInformation(const QString &text)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->confirm(text);
     return box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -116,11 +150,13 @@ bool Dialogs::askInformation(const QString &text)
 
 std::optional<QString> Dialogs::password(const QString &table)
 {
+    const CoverAside aside;
     if (g_responder)
         return g_responder->password(table);
+    // The prompt says what the password opens; which table asked is no business of the household's.
     QInputDialog dlg(activeParent());
     dlg.setWindowTitle(QStringLiteral("Enter password"));
-    dlg.setLabelText(table);
+    dlg.setLabelText(Dialogs::PasswordPromptText);
     dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("キャンセル"));
@@ -132,6 +168,7 @@ std::optional<QString> Dialogs::password(const QString &table)
 
 QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
+    const CoverAside aside;
     if (g_responder) {
         g_askedFiles << caption;
         return g_files.isEmpty() ? QString() : g_files.dequeue();
@@ -141,6 +178,7 @@ QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QSt
 
 QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter, bool askOverwrite)
 {
+    const CoverAside aside;
     if (g_responder) {
         g_askedFiles << caption;
         return g_files.isEmpty() ? QString() : g_files.dequeue();
@@ -151,6 +189,7 @@ QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QSt
 
 QString Dialogs::existingFolder(QWidget *parent, const QString &caption, const QString &folder)
 {
+    const CoverAside aside;
     if (g_responder) {
         g_askedFiles << caption;
         return g_files.isEmpty() ? QString() : g_files.dequeue();
@@ -162,6 +201,7 @@ int Dialogs::exec(QDialog &dialog)
 {
     const QString name = dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName();
     g_shownDialogs << name;
+    const CoverAside aside;
     if (!g_responder) {
         if (!dialog.parentWidget())
             if (QWidget *p = dialogParent(); p && p != &dialog)
@@ -182,6 +222,9 @@ int Dialogs::exec(QDialog &dialog)
     return r;
 }
 
+void Dialogs::setStartCover(QWidget *cover) { g_cover = cover; }
+QWidget *Dialogs::startCover() { return g_cover; }
+
 void Dialogs::setResponder(UserMessages *responder) { g_responder = responder; }
 UserMessages *Dialogs::responder() { return g_responder; }
 void Dialogs::answerNextFile(const QString &path) { g_files.enqueue(path); }
@@ -196,19 +239,21 @@ void Dialogs::resetResponder()
     g_dialogs.clear();
     g_shownDialogs.clear();
     g_askedFiles.clear();
+    clearProgressTexts();
 }
 
 QWidget *Dialogs::dialogParent()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         return w;
-    if (QWidget *w = QApplication::activeWindow())
+    if (QWidget *w = QApplication::activeWindow(); w && w != g_cover && w->windowType() != Qt::SplashScreen)
         return w;
     // Nothing active (the program lost the focus, or a box just closed): the main window, so that
     // the box still belongs to it and comes up over it.
     QWidget *best = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->isMinimized() || qobject_cast<QDialog *>(w) || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        if (!w->isVisible() || w->isMinimized() || qobject_cast<QDialog *>(w) || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip
+            || w->windowType() == Qt::SplashScreen || w == g_cover)
             continue;
         if (!best || w->inherits("QMainWindow"))
             best = w;

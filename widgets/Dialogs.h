@@ -27,10 +27,12 @@
 #include <QStringList>
 #include <functional>
 #include <exception>
+#include <memory>
 #include <type_traits>
 
 class QDialog;
 class QWidget;
+class Progress;
 
 class Dialogs final : public UserMessages {
 public:
@@ -59,6 +61,13 @@ public:
     // Shows one of the program's own dialogs modally and returns its result code.
     int exec(QDialog &dialog);
 
+    // Long work (password, backup, restore, summaries of many years): a window says what is being
+    // done and how far it is, painted at every step, for the life of the object (widgets/Progress.h).
+    // It never waits for an answer, so a test is not held up; its texts are recorded.
+    // parent: the window it belongs to; the window in front otherwise.
+    std::unique_ptr<Progress> progress(const QString &what, int steps = 0, QWidget *parent = nullptr);
+    static QStringList progressTexts(); // every text shown since resetResponder()
+
     // --- test responder ---
     static void setResponder(UserMessages *responder);
     static UserMessages *responder();
@@ -71,6 +80,15 @@ public:
     // The window a box or dialog belongs to: the active modal dialog, the active window, or else the
     // visible main window (never nothing while a window is shown).
     static QWidget *dialogParent();
+
+    // A window shown before the main window that stays on top (the splash): it steps aside while a
+    // box, prompt, chooser or dialog is shown, so that the user sees what is asked, and comes back
+    // after. Never a box's parent. nullptr: none.
+    static void setStartCover(QWidget *cover);
+    static QWidget *startCover();
+
+    // What the password prompt says: what the password opens.
+    static inline const QString PasswordPromptText = QStringLiteral("家計簿のパスワードを入力してください。");
 
     // Caption of plain boxes (the application title).
     static QString applicationTitle();

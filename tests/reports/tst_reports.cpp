@@ -210,6 +210,24 @@ private Q_SLOTS:
         QVERIFY(has(all, S("支出合計")));
     }
 
+    // A summary cell the screen shows empty prints empty: the year's total of the carried balances
+    // and a month that received nothing; amounts, 0 among them, print as amounts.
+    void emptySummaryCellsPrintEmpty()
+    {
+        const Template t = Templates::frxReportNenkanShuukei(vars({}), false);
+        QVariantMap carried{{"Himokumei", S("前月繰越")}, {"BackColor", 1}, {"K1Jisseki", yen(1000)}, {"K2Jisseki", yen(0)}};
+        QVariantMap food = summaryRow("食費", {{1, 700}});
+        food.remove(QStringLiteral("K2Jisseki")); // nothing in the second month
+        const QString all = text(write(t, rows(t.fields, {carried, food}), S("summary-empty")));
+        QCOMPARE(squash(lineWith(all, S("前月繰越"))), squash(S("前月繰越 1,000 0")));
+        QCOMPARE(squash(lineWith(all, S("食費"))), squash(S("食費 700 0 0 0 0 0 0 0 0 0 0 700")));
+
+        const Template c = Templates::frxReportYosanJissekiTaihi(vars({}), false);
+        QVariantMap carriedC{{"Nendo", 2026}, {"Himokumei", S("次月繰越")}, {"BackColor", 1}, {"K12Jisseki", yen(5000)}};
+        const QString cp = write(c, rows(c.fields, {carriedC}), S("taihi-empty"));
+        QCOMPARE(squash(lineWith(text(cp, 2), S("次月繰越"))), squash(S("次月繰越 5,000")));
+    }
+
     void budgetAndComparisonZeroRows()
     {
         // The budget: nine amounts, its title after the month text.

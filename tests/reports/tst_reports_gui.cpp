@@ -319,7 +319,8 @@ private Q_SLOTS:
         const QString first = ReportPdf::text(file, 1), second = ReportPdf::text(file, 2);
         QVERIFY(has(first, y + S("年度 予算実績対比表（上半期）")));
         QVERIFY(has(first, y + S("年 1月")) && !has(first, y + S("年 7月")));
-        QVERIFY2(has(lineWith(first, S("食費")), S("食費01,1701,20030") + QString(8, QLatin1Char('0'))), qPrintable(lineWith(first, S("食費"))));
+        // As on the screen: a month without a budget or without entries is an empty cell.
+        QVERIFY2(squash(lineWith(first, S("食費"))) == squash(S("食費 1,170 1,200 30")), qPrintable(lineWith(first, S("食費"))));
         QVERIFY(has(second, y + S("年度 予算実績対比表（下半期）")));
         QVERIFY(has(second, y + S("年 12月")));
         QVERIFY2(lineWith(second, S("食費")).simplified().endsWith(S("1,200 1,200")), qPrintable(lineWith(second, S("食費"))));
@@ -489,11 +490,14 @@ private Q_SLOTS:
                     out << a->text();
             return out;
         };
-        QVERIFY(visibleTexts(dlg).contains(QStringLiteral("Next page")));
+        // Qt's own captions, in Japanese.
+        const QString nextPage = QCoreApplication::translate("QPrintPreviewDialog", "Next page");
+        QVERIFY(nextPage != QLatin1String("Next page"));
+        QVERIFY(visibleTexts(dlg).contains(nextPage));
         dlg.close();
         // The salary slip's preview has no page navigation.
         ReportPreviewDialog slip(Templates::frxReportKyuuyoMeisai({}).report, Report::DataSet(), form.get());
-        QVERIFY(!visibleTexts(slip).contains(QStringLiteral("Next page")));
+        QVERIFY(!visibleTexts(slip).contains(nextPage));
         QVERIFY(visibleTexts(slip).contains(S("PDF出力")));
     }
 
