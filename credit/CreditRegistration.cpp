@@ -83,6 +83,7 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     const bool charge = taiou && KouzaRange::isGenkinLedger(*taiou) && !p.kingaku.isZero();
     const QVariant tenmei = p.tenmei.isEmpty() ? QVariant() : QVariant(p.tenmei);
     const QVariant bank = card->hikiotosiKouzaCode;
+    const QVariant mark = p.mark.isEmpty() ? QVariant() : QVariant(p.mark);
 
     try {
         Transaction tx(dm.DatabaseMobu, kRegistrationTables);
@@ -91,10 +92,12 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
             postNew(*dm.TableNyuuryokuData, {{QStringLiteral("Hizuke"), p.riyoubi},
                                              {QStringLiteral("HimokuCode"), p.himokuCode},
                                              {QStringLiteral("KouzaCode"), *taiou},
+                                             {QStringLiteral("Kubun"), mark},
                                              {QStringLiteral("Shuunyuu"), money(p.kingaku)}});
         Cursor &m = *dm.TableCreditMaster;
         postNew(m, {{QStringLiteral("KouzaCode"), p.kouzaCode},
                     {QStringLiteral("LoanTitle"), tenmei},
+                    {QStringLiteral("Bikou"), mark},
                     {QStringLiteral("RiyouNengappi"), p.riyoubi},
                     {QStringLiteral("HimokuCode"), p.himokuCode},
                     {QStringLiteral("CreditKingaku"), money(p.kingaku)},

@@ -68,6 +68,20 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     BtnInsatu->setToolTip(QStringLiteral("プレビューして印刷"));
     BtnInsatu->setObjectName(genkin ? QStringLiteral("cxButtonGenkinPrint") : QStringLiteral("cxButtonBankPrint"));
 
+    const auto tool = [this](const QString &text, const QString &name, std::function<void()> LedgerPage::*hook) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setObjectName(name);
+        connect(b, &QToolButton::clicked, this, [this, hook] {
+            if (this->*hook)
+                Dialogs::guarded(this->*hook);
+        });
+        return b;
+    };
+    BtnTorikomi = tool(QStringLiteral("明細を取り込む…"), QStringLiteral("BtnTorikomi"), &LedgerPage::onImport);
+    BtnTorikomiItiran = tool(QStringLiteral("取り込みの一覧…"), QStringLiteral("BtnTorikomiItiran"), &LedgerPage::onImportList);
+    BtnCsv = tool(QStringLiteral("CSVで保存…"), QStringLiteral("BtnCsv"), &LedgerPage::onCsvSave);
+
     Grid = new CursorGrid(this);
     Grid->setObjectName(genkin ? QStringLiteral("cxGridGenkinDBTableView1") : QStringLiteral("cxGridDBTableView3"));
     Grid->setColumns(columns());
@@ -85,6 +99,10 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     top->addWidget(Navi);
     top->addWidget(BtnZandakaRecalc);
     top->addWidget(BtnInsatu);
+    top->addWidget(BtnCsv);
+    top->addSpacing(12);
+    top->addWidget(BtnTorikomi);
+    top->addWidget(BtnTorikomiItiran);
     top->addStretch();
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);

@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages Mobuly needs, only those missing.
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlcipher-dev
+      libuchardet-dev
       fonts-ipafont-gothic poppler-utils xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
