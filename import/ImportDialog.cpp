@@ -4,6 +4,8 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ScreenFit.h"
 #include <QApplication>
+#include <QColor>
+#include <algorithm>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 #include "ledger/LedgerRules.h"
 #include "master/RuleRefusal.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -133,7 +134,7 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
     ledger.checkBrowseMode();
     const FiscalYears years(dm);
     Touched touched;
-    {
+    try {
         // As rows typed one after another, with the counter-entries of the before-post rule; the
         // balances are walked once afterwards, and no question is asked for a row of another year.
         LedgerRules::Suspend noRecalc(rules, k, true, false);
@@ -180,6 +181,11 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
             touched.insert({p.kouzaCode, years.of(r->date).value_or(0)}, r->date);
         }
         tx.commit();
+    } catch (...) {
+        // Rolled back: the ledgers' cursors drop the rows they posted meanwhile.
+        rules.refilter(LedgerKind::Bank);
+        rules.refilter(LedgerKind::Genkin);
+        throw;
     }
     walkBalances(dm, touched);
     rules.refilter(k);
@@ -232,7 +238,13 @@ ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMa
     const auto cell = [&](ColumnRole r) { return m[r] >= 0 && m[r] < fields.size() ? fields[m[r]] : QString(); };
     // Line breaks inside a field become spaces; an apostrophe this program's export put before a
     // formula-like text goes again.
-    const auto text = [&](ColumnRole r) { return CsvExport::unguarded(cell(r).simplified()); };
+    const auto text = [&](ColumnRole r) {
+        QString t = cell(r);
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return CsvExport::unguarded(t.trimmed());
+    };
     ImportRow row;
     row.line = line;
     row.description = text(ColumnRole::Description);

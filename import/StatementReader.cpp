@@ -1,6 +1,7 @@
 #include "StatementReader.h"
 #include "StatementColumns.h"
 #include <QFile>
+#include <algorithm>
 #include <QStringDecoder>
 #include <uchardet.h>
 
@@ -14,7 +15,9 @@ constexpr int SampleRecords = 20;
 QString decoderName(const QByteArray &detected)
 {
     const QByteArray d = detected.toUpper();
-    if (d.isEmpty() || d == "ASCII" || d == "UTF-8")
+    if (d.isEmpty())
+        return {}; // no answer: short texts often get none
+    if (d == "ASCII" || d == "UTF-8")
         return QStringLiteral("UTF-8");
     if (d == "SHIFT_JIS" || d == "WINDOWS-31J" || d == "CP932")
         return QStringLiteral("Shift_JIS"); // ICU's Shift_JIS takes the CP932 extensions (①, ～)
@@ -175,6 +178,19 @@ QString StatementReader::detectEncoding(const QByteArray &head, int *bomBytes)
         name = decoderName(QByteArray(uchardet_get_charset(ud)));
     }
     uchardet_delete(ud);
+    // On a short file uchardet often names a Western single-byte set for Shift_JIS (a bank
+    // statement of a few rows reads as ISO-8859-9). Statements here are Japanese: a Japanese
+    // encoding that decodes every byte is taken before such a guess.
+    static const QStringList japanese{QStringLiteral("Shift_JIS"), QStringLiteral("EUC-JP"), QStringLiteral("ISO-2022-JP")};
+    if (!japanese.contains(name) && !name.startsWith(QLatin1String("UTF"))) {
+        const QByteArray body = head.size() == HeadBytes ? head.left(head.size() - 3) : head;
+        for (const QString &j : japanese.mid(0, 2)) {
+            QStringDecoder dec(j.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+            (void)QString(dec.decode(body));
+            if (dec.isValid() && !dec.hasError())
+                return j;
+        }
+    }
     return name;
 }
 

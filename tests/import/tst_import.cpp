@@ -7,9 +7,17 @@
 #include "import/StatementColumns.h"
 #include "import/StatementReader.h"
 #include <QFile>
+#include <QStringEncoder>
 #include <QtTest>
 
 namespace {
+// The statements are of 2026; the book's own year is the current one.
+void year2026(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
+                           "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
+}
+
 QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("fixtures/") + name); }
 
 // The rows of a preview as "line date desc -minus +plus state[:reason] himoku".
@@ -58,6 +66,7 @@ private slots:
     void headerGuess();
     void fixtures_data();
     void fixtures();
+    void encodings();
     void badFiles_data();
     void badFiles();
     void mappingRemembered();
@@ -230,7 +239,7 @@ void TstImport::fixtures_data()
     QTest::newRow("UTF-8 BOM card, 2回 and 分割")
         << "card_utf8bom.csv" << 4010 << "UTF-8"
         << QStringList{"2 2026-01-10 ｽｰﾊﾟｰﾏﾙｴﾂ -1980 新規", "3 2026-01-15 家電のデンキ -59800 新規",
-                       "4 2026-02-01 ﾎﾃﾙ 取り込めません:分割払い（6回）は「ローン・クレジット」のページで登録してください",
+                       "4 2026-02-01 ﾎﾃﾙ -120000 取り込めません:分割払い（6回）は「ローン・クレジット」のページで登録してください",
                        "5 2026-02-03 ｶﾒﾗﾔ -30000 新規",
                        "6 2026-02-05 返品 取り込めません:マイナスの金額（返品・取消）はカードの利用として登録できません"};
     QTest::newRow("UTF-16 tab-separated e-money")
@@ -249,11 +258,31 @@ void TstImport::fixtures()
     QFETCH(int, kouza);
     QFETCH(QString, encoding);
     QFETCH(QStringList, rows);
-    Fx::Book b;
+    Fx::Book b(year2026);
     const StatementSniff s = StatementReader::sniff(fixture(file));
     QCOMPARE(s.encoding, encoding);
     const ImportPreview p = ImportRules::preview(*b.dm, kouza, fixture(file), s, StatementColumns::guess(s.header));
     QCOMPARE(describe(p), rows);
+}
+
+void TstImport::encodings()
+{
+    const QString text = QStringLiteral("日付,摘要,金額\r\n2026/1/5,ｺﾝﾋﾞﾆ,-540\r\n");
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {QStringEncoder("Shift_JIS").encode(text), "Shift_JIS"},
+        {QStringEncoder("EUC-JP").encode(text), "EUC-JP"},
+        {text.toUtf8(), "UTF-8"},
+        {"\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
+        {QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), "UTF-16LE"},
+        {QByteArray("date,shop,amount\r\n2026/1/5,cafe,500\r\n"), "UTF-8"},
+    };
+    for (const auto &[bytes, encoding] : cases) {
+        int bom = 0;
+        QCOMPARE(StatementReader::detectEncoding(bytes, &bom), encoding);
+        // And the text comes out whole.
+        if (!bytes.startsWith("date"))
+            QCOMPARE(StatementReader::sniffBytes(bytes, true).sample.value(0).value(1), QStringLiteral("ｺﾝﾋﾞﾆ"));
+    }
 }
 
 void TstImport::badFiles_data()
@@ -324,7 +353,7 @@ void TstImport::states()
     QFETCH(QStringList, book);
     QFETCH(QStringList, file);
     QFETCH(QStringList, states);
-    Fx::Book b;
+    Fx::Book b(year2026);
     for (const QString &r : book) {
         const QStringList f = r.split(QLatin1Char(' '));
         b.db().exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou) VALUES (:d, 110, 3010, :y, :s)"),
@@ -345,6 +374,7 @@ void TstImport::states()
 void TstImport::categories()
 {
     Fx::Book b([](Database &db) {
+        year2026(db);
         db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (1, 'マルエツ', 110), (2, 'マルエツ新宿店', 200)"));
         db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou, Utiwake) VALUES "
                                "('2025-01-01', 140, 3020, 5000, 'ﾄｳｷﾖｳﾃﾞﾝﾘﾖｸ', '電気'), ('2025-02-01', 150, 3020, 5000, 'ﾄｳｷﾖｳﾃﾞﾝﾘﾖｸ', '携帯電話')"));
@@ -367,7 +397,7 @@ void TstImport::categories()
 
 void TstImport::writeAndUndo()
 {
-    Fx::Book b;
+    Fx::Book b(year2026);
     b.setOpening(3010, 2026, 100000);
     b.typeRow(LedgerKind::Bank, QDate(2026, 1, 2), Fx::Shokuhi, 1000, 0, 3010); // typed before: stays through the undo
     QTemporaryDir dir;
@@ -416,7 +446,7 @@ void TstImport::writeAndUndo()
 
 void TstImport::failedWriteLeavesNothing()
 {
-    Fx::Book b;
+    Fx::Book b(year2026);
     // The third row's counter-entry in the purse fails, after two rows and one counter-entry went in.
     b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuData.FailOnSecond BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07' "
                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
@@ -436,6 +466,7 @@ void TstImport::failedWriteLeavesNothing()
 void TstImport::cardRegistrations()
 {
     Fx::Book b([](Database &db) {
+        year2026(db);
         db.exec(QStringLiteral("UPDATE KouzaList SET Simebi = '15日', Siharaigetu = '翌月', Siharaibi = '10日', HikiotosiKouzaCode = 3010, "
                                "KyuujituTaiouHouhou = '当日' WHERE KouzaCode = 4010"));
     });

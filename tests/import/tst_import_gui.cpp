@@ -80,7 +80,8 @@ private:
         Dialogs::answerNextDialog([shiftJis](QDialog &d) {
             auto &f = dynamic_cast<CsvSaveDialog &>(d);
             f.show();
-            if (!QTest::qWaitForWindowExposed(&f))
+            f.activateWindow();
+            if (!QTest::qWaitForWindowActive(&f))
                 return int(QDialog::Rejected);
             f.RadioUtf8->setFocus();
             if (shiftJis)
@@ -104,7 +105,8 @@ void TstImportGui::importSaveUndoByKeys()
     Dialogs::answerNextDialog([&states](QDialog &d) {
         auto &f = dynamic_cast<ImportDialog &>(d);
         f.show();
-        if (!QTest::qWaitForWindowExposed(&f))
+        f.activateWindow();
+        if (!QTest::qWaitForWindowActive(&f))
             return int(QDialog::Rejected);
         for (const ImportRow &r : f.preview().rows)
             states << ImportTexts::stateCaption(r.state);
@@ -152,7 +154,8 @@ void TstImportGui::importSaveUndoByKeys()
     Dialogs::answerNextDialog([](QDialog &d) {
         auto &l = dynamic_cast<ImportListDialog &>(d);
         l.show();
-        if (!QTest::qWaitForWindowExposed(&l))
+        l.activateWindow();
+        if (!QTest::qWaitForWindowActive(&l))
             return int(QDialog::Rejected);
         if (l.Grid->model()->rowCount() != 1 || l.Grid->model()->index(0, 1).data().toString() != QStringLiteral("bank_sjis.csv"))
             return int(QDialog::Rejected);
