@@ -360,7 +360,7 @@ void createPages(TFormMobuly &form)
         auto *lists = form.findChild<PickListWidget *>();
         for (CursorGrid *g : form.findChildren<CursorGrid *>()) {
             QTableView *v = g->view();
-            if ((lists && lists->isAncestorOf(g)) || v->contextMenuPolicy() == Qt::CustomContextMenu)
+            if ((lists && (g == lists->GridOHList || g == lists->GridHList)) || v->contextMenuPolicy() == Qt::CustomContextMenu)
                 continue; // the pick lists are no list to keep; the ledgers have their own menu and button
             v->setContextMenuPolicy(Qt::ActionsContextMenu);
             auto *save = new QAction(QStringLiteral("CSVで保存…"), v);

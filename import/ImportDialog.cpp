@@ -378,6 +378,7 @@ ImportListDialog::ImportListDialog(TDtmMobu &dm, QWidget *parent) : QDialog(pare
     setWindowTitle(QStringLiteral("取り込みの一覧"));
     Grid = new QTableView(this);
     Grid->setObjectName(QStringLiteral("GridImports"));
+    Grid->setTabKeyNavigation(false); // whole rows are chosen; Tab goes on to the buttons
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -455,7 +456,7 @@ bool ImportFlow::run(TDtmMobu &dm, int kouzaCode, QWidget *parent)
     ImportDialog dlg(dm, kouzaCode, path, sniff, mapping, parent);
     if (d.exec(dlg) != QDialog::Accepted)
         return false;
-    const ImportResult &r = dlg.result();
+    const ImportResult &r = dlg.written();
     QString text = ImportTexts::done(r.rows);
     if (r.compared && r.bookBalance != r.fileBalance)
         text += QStringLiteral("\r\n") + ImportTexts::balanceDiffers(r.bookBalance, r.fileBalance);

@@ -50,7 +50,7 @@ public:
     const ImportPreview &preview() const { return m_preview; }
     ColumnMapping mapping() const;
     // What the write gave (after Accepted).
-    const ImportResult &result() const { return m_result; }
+    const ImportResult &written() const { return m_result; }
 
     // Reads the file again with the mapping shown (after a column was changed).
     void reread();

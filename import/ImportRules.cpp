@@ -193,6 +193,34 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
     out.rows = int(rows.size());
     return out;
 }
+// Each row registered as the credit page registers a purchase, all in one transaction.
+int writeCard(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
+{
+    const QStringList tables{QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou"),
+                             QStringLiteral("NyuuryokuData")};
+    try {
+        Transaction tx(dm.DatabaseMobu, tables);
+        for (const ImportRow *r : rows) {
+            CreditPurchase cp;
+            cp.kouzaCode = p.kouzaCode;
+            cp.riyoubi = r->date;
+            cp.himokuCode = r->himokuCode;
+            cp.tenmei = r->description;
+            cp.kingaku = r->minus;
+            cp.siharaiHouhou = r->siharaiHouhou;
+            cp.mark = mark;
+            // The registration shows why it failed; nothing of the import stays.
+            if (saveCredit2Kaimade(dm, cp).outcome != PurchaseOutcome::Saved)
+                throw RuleRefusal(QStringLiteral("%1 行目").arg(r->line));
+        }
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the cursors the registrations posted through drop those rows.
+        refreshCursorsOn(dm, tables);
+        throw;
+    }
+    return int(rows.size());
+}
 } // namespace
 
 QString ImportTexts::stateCaption(RowState s)
@@ -484,24 +512,7 @@ ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p)
 
     ImportResult out;
     if (p.target == ImportTarget::Card) {
-        Transaction tx(dm.DatabaseMobu, {QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou"),
-                                         QStringLiteral("NyuuryokuData")});
-        for (const ImportRow *r : std::as_const(rows)) {
-            CreditPurchase cp;
-            cp.kouzaCode = p.kouzaCode;
-            cp.riyoubi = r->date;
-            cp.himokuCode = r->himokuCode;
-            cp.tenmei = r->description;
-            cp.kingaku = r->minus;
-            cp.siharaiHouhou = r->siharaiHouhou;
-            cp.mark = mark;
-            const PurchaseResult res = saveCredit2Kaimade(dm, cp);
-            // The registration showed why it failed; nothing of the import stays.
-            if (res.outcome != PurchaseOutcome::Saved)
-                throw RuleRefusal(QStringLiteral("%1 行目").arg(r->line));
-        }
-        tx.commit();
-        out.rows = int(rows.size());
+        out.rows = writeCard(dm, p, rows, mark);
     } else if (p.target == ImportTarget::Bank || p.target == ImportTarget::Genkin) {
         out = writeLedger(dm, p, rows, mark);
     }

@@ -91,6 +91,11 @@ bool CsvParser::feed(QStringView text)
         return false;
     const QChar quote = QLatin1Char('"');
     for (const QChar c : text) {
+        if (m_field.size() > MaxFieldChars) {
+            m_tooLongAt = m_recordLine;
+            m_stopped = true;
+            return false;
+        }
         if (m_afterCr) {
             m_afterCr = false;
             if (c == QLatin1Char('\n'))
@@ -282,8 +287,11 @@ void StatementReader::read(const QString &path, const StatementSniff &s, const C
         if (block.isEmpty())
             throw StatementError(StatementTexts::CannotRead);
         done += block.size();
-        if (!p.feed(QString(dec.decode(block))))
+        if (!p.feed(QString(dec.decode(block)))) {
+            if (p.tooLongAt())
+                throw StatementError(StatementTexts::TooLong.arg(p.tooLongAt()));
             return;
+        }
         if (dec.hasError())
             throw StatementError(StatementTexts::UnknownEncoding);
         if (progress && !progress(done, total))

@@ -12,6 +12,7 @@ inline const QString Empty = QStringLiteral("ファイルにデータがあり�
 inline const QString UnknownEncoding = QStringLiteral("ファイルの文字コードを判別できません。");
 inline const QString CannotRead = QStringLiteral("ファイルを読めません。");
 inline const QString Cancelled = QStringLiteral("取り込みを中止しました。");
+inline const QString TooLong = QStringLiteral("%1 行目の項目が長すぎます。明細のCSVファイルではないようです。");
 }
 
 // Thrown for a file that cannot be taken in; text() is what the user sees.
@@ -34,6 +35,9 @@ public:
     bool feed(QStringView text);
     // Ends the text: the last record without a line break is delivered.
     bool finish();
+    // A field beyond any statement's (a binary or runaway quote) stops the parse; the line it began on.
+    static constexpr int MaxFieldChars = 64 * 1024;
+    int tooLongAt() const { return m_tooLongAt; }
 
 private:
     bool endRecord();
@@ -47,6 +51,7 @@ private:
     bool m_afterCr = false;
     bool m_stopped = false;
     int m_line = 1, m_recordLine = 1;
+    int m_tooLongAt = 0;
 };
 
 struct StatementSniff {

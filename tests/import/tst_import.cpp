@@ -514,6 +514,19 @@ void TstImport::bigFileCancelled()
     }
     QVERIFY(calls >= 2);
     QVERIFY(rows > 0 && rows < bytes.count('\n') - 1);
+
+    // A quote never closed runs to the end of the file: refused at the line it began on, not
+    // collected into memory.
+    QByteArray runaway = "日付,摘要,出金\n2026-01-05,ｺﾝﾋﾞﾆ,100\n2026-01-06,\"ｺﾝﾋﾞﾆ,100\n";
+    while (runaway.size() < 2 * 1024 * 1024)
+        runaway += line;
+    const QString runawayPath = writeFile(dir, "runaway.csv", runaway);
+    try {
+        StatementReader::read(runawayPath, StatementReader::sniff(runawayPath), [](const QStringList &, int) { return true; });
+        QFAIL("read to the end");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), StatementTexts::TooLong.arg(3));
+    }
 }
 
 QTEST_MAIN(TstImport)

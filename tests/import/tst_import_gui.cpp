@@ -13,6 +13,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QRadioButton>
 #include <QStringDecoder>
@@ -37,6 +38,19 @@ void seed(Database &db)
 }
 
 QStringList rows(Database &db, const QString &sql) { return queryRows(db, sql); }
+
+// A dialog the test answers is shown and made the window the keyboard types into, as exec() does.
+bool shownActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return false;
+    if (QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w); // the offscreen platform reports the activation late
+    QCoreApplication::processEvents();
+    return QApplication::activeWindow() == w;
+}
 } // namespace
 
 class TstImportGui : public QObject, public MainWindowFixture {
@@ -79,9 +93,7 @@ private:
     {
         Dialogs::answerNextDialog([shiftJis](QDialog &d) {
             auto &f = dynamic_cast<CsvSaveDialog &>(d);
-            f.show();
-            f.activateWindow();
-            if (!QTest::qWaitForWindowActive(&f))
+            if (!shownActive(&f))
                 return int(QDialog::Rejected);
             f.RadioUtf8->setFocus();
             if (shiftJis)
@@ -104,14 +116,13 @@ void TstImportGui::importSaveUndoByKeys()
     Dialogs::answerNextFile(QFINDTESTDATA("fixtures/bank_sjis.csv"));
     Dialogs::answerNextDialog([&states](QDialog &d) {
         auto &f = dynamic_cast<ImportDialog &>(d);
-        f.show();
-        f.activateWindow();
-        if (!QTest::qWaitForWindowActive(&f))
+        if (!shownActive(&f))
             return int(QDialog::Rejected);
         for (const ImportRow &r : f.preview().rows)
             states << ImportTexts::stateCaption(r.state);
         // The focus starts on the first row's tick: down to "ATM" (the fourth row), Space leaves it out.
-        QCOMPARE(QApplication::focusWidget(), f.Grid);
+        if (QApplication::focusWidget() != f.Grid)
+            return int(QDialog::Rejected);
         for (int i = 0; i < 3; ++i)
             key(Qt::Key_Down);
         key(Qt::Key_Space);
@@ -153,15 +164,13 @@ void TstImportGui::importSaveUndoByKeys()
     // The import undone from the list, with the keys: Tab to the button, Space, Yes, Esc.
     Dialogs::answerNextDialog([](QDialog &d) {
         auto &l = dynamic_cast<ImportListDialog &>(d);
-        l.show();
-        l.activateWindow();
-        if (!QTest::qWaitForWindowActive(&l))
+        if (!shownActive(&l))
             return int(QDialog::Rejected);
         if (l.Grid->model()->rowCount() != 1 || l.Grid->model()->index(0, 1).data().toString() != QStringLiteral("bank_sjis.csv"))
             return int(QDialog::Rejected);
         l.Grid->setFocus();
         key(Qt::Key_Tab);
-        if (QApplication::focusWidget() != l.ButtonUndo)
+        if (QApplication::focusWidget() != static_cast<QWidget *>(l.ButtonUndo))
             return int(QDialog::Rejected);
         key(Qt::Key_Space);
         key(Qt::Key_Escape);
