@@ -99,14 +99,16 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     top->addWidget(Navi);
     top->addWidget(BtnZandakaRecalc);
     top->addWidget(BtnInsatu);
-    top->addWidget(BtnCsv);
-    top->addSpacing(12);
-    top->addWidget(BtnTorikomi);
-    top->addWidget(BtnTorikomiItiran);
     top->addStretch();
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);
+    // Lists out and statements in, on a line of their own: the top bar has no room left.
+    auto *files = new QHBoxLayout;
+    files->addStretch();
+    for (QToolButton *b : {BtnCsv, BtnTorikomi, BtnTorikomiItiran})
+        files->addWidget(b);
+    lay->addLayout(files);
     lay->addWidget(Grid, 1);
 
     setTabOrder(ComboNendo, RadioKouzaShitei);

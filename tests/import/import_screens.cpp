@@ -30,7 +30,7 @@ int main(int argc, char **argv)
     {
         ImportDialog dlg(mobu, 3010, path, sniff, StatementColumns::guess(sniff.header), &form);
         dlg.show();
-        QTest::qWaitForWindowExposed(&dlg);
+        (void)QTest::qWaitForWindowExposed(&dlg);
         book.save(&dlg, QStringLiteral("import-preview.png"));
         dlg.ButtonImportClick();
     }
@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     {
         ImportListDialog list(mobu, &form);
         list.show();
-        QTest::qWaitForWindowExposed(&list);
+        (void)QTest::qWaitForWindowExposed(&list);
         book.save(&list, QStringLiteral("import-list.png"));
     }
     return 0;
