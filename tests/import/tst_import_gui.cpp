@@ -10,8 +10,10 @@
 #include "import/CsvSaveDialog.h"
 #include "import/ImportDialog.h"
 #include "ledger/LedgerPage.h"
+#include "credit/SiharaiYoteihyouPage.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QFile>
@@ -71,6 +73,7 @@ private slots:
         Dialogs::resetResponder();
     }
     void importSaveUndoByKeys();
+    void everyListSaves();
     void roundTrip_data();
     void roundTrip();
 
@@ -181,6 +184,41 @@ void TstImportGui::importSaveUndoByKeys()
     QVERIFY(rec.has(QStringLiteral("confirm"), ImportTexts::AskUndo));
     QCOMPARE(rows(db, "SELECT COUNT(*) FROM NyuuryokuDataBank"), QStringList{"0"});
     QCOMPARE(bank->Grid->model()->rowCount(), 0);
+}
+
+void TstImportGui::everyListSaves()
+{
+    startProgram();
+    // Every list of the window but the pick lists offers "CSVで保存…" (the ledgers above their grid).
+    int lists = 0;
+    for (CursorGrid *g : form->findChildren<CursorGrid *>()) {
+        if (qobject_cast<LedgerPage *>(g->parentWidget()) || g->objectName() == QStringLiteral("GridOHList")
+            || g->objectName() == QStringLiteral("GridHList"))
+            continue;
+        QVERIFY2(!g->view()->actions().isEmpty(), qPrintable(g->objectName()));
+        QCOMPARE(g->view()->actions().value(0)->text(), QStringLiteral("CSVで保存…"));
+        QCOMPARE(g->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        ++lists;
+    }
+    QVERIFY2(lists >= 15, qPrintable(QString::number(lists)));
+    QTableView *schedule = form->page<SiharaiYoteihyouPage>(MobuPage::SiharaiYotei)->GridSiharaiYoteihyou->view();
+
+    // The payment schedule saved: its shown columns as the header.
+    form->BtnSiharaiYotei->click();
+    QCoreApplication::processEvents();
+    const QString csv = folder->file(QStringLiteral("schedule.csv"));
+    Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Accepted); }); // UTF-8 with BOM, as offered
+    Dialogs::answerNextFile(csv);
+    schedule->actions().value(0)->trigger();
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList header;
+    for (int c = 0; c < schedule->model()->columnCount(); ++c)
+        if (!schedule->isColumnHidden(c))
+            header << schedule->model()->headerData(c, Qt::Horizontal).toString().simplified();
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)).section(QStringLiteral("\r\n"), 0, 0), CsvExport::line(header));
 }
 
 void TstImportGui::roundTrip_data()
