@@ -408,7 +408,8 @@ void statements(TDtmMobu &dm)
         QList<QStringList> rows;
         rows.reserve(r.size());
         const auto yen = [&](int i, const char *f) {
-            return r.isNull(i, QLatin1String(f)) ? QString() : QString::number(r.toMoney(i, QLatin1String(f)).toYen());
+            // As the list shows it: whole yen, rounded half away from zero.
+            return r.isNull(i, QLatin1String(f)) ? QString() : r.toMoney(i, QLatin1String(f)).format().remove(QLatin1Char(','));
         };
         for (int i = 0; i < r.size(); ++i)
             rows << QStringList{Dates::fromSql(r.toString(i, QStringLiteral("Hizuke"))).toString(QStringLiteral("yyyy/MM/dd")),
@@ -422,8 +423,15 @@ void statements(TDtmMobu &dm)
     });
     row(QStringLiteral("save the 20-year cash ledger as CSV (%1 rows)").arg(cash.recordCount()), exportMs, exportSql);
     QFile a(out), b(outSql);
-    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() != b.readAll())
-        std::printf("  (the saved ledger and the raw bytes differ)\n");
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> la = a.readAll().split('\n'), lb = b.readAll().split('\n');
+        for (int i = 0; i < std::max(la.size(), lb.size()); ++i)
+            if (la.value(i) != lb.value(i)) {
+                std::printf("  (the saved ledger and the raw bytes differ at line %d:\n   %s\n   %s)\n", i + 1, la.value(i).constData(),
+                            lb.value(i).constData());
+                break;
+            }
+    }
 }
 } // namespace
 
