@@ -30,6 +30,11 @@
 #include <QComboBox>
 #include "tax/ZeiHokenPage.h"
 #include "tools/DataCopyDialog.h"
+#include "import/CsvSaveDialog.h"
+#include "import/ImportDialog.h"
+#include "widgets/CursorGrid.h"
+#include <QAction>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include "tools/BackupPage.h"
@@ -315,6 +320,54 @@ void createPages(TFormMobuly &form)
         form.controls().BrowseEditSourceDir = backup->BrowseEditSourceDir;
         form.onShown(MobuPage::SetteiBackup, [backup] { backup->loadAutoBackupSetting(); });
         form.addHook(MobuHook::Closing, [backup] { backup->ExitBackup(); });
+    }
+    {
+        // Statements in and lists out: the import buttons of the ledgers and the card page, "CSVで保存…"
+        // on the ledgers' bar and in the context menu (right button or the menu key) of every list.
+        TDtmMobu &dm = form.dtmMobu();
+        for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
+            if (auto *ledger = form.page<LedgerPage>(p)) {
+                ledger->onImport = [&dm, ledger] {
+                    // Into the account whose rows are listed; none while "指定しない" lists several.
+                    LedgerRules &r = ledger->rules();
+                    ImportFlow::run(dm, r.kouzaShitei(ledger->kind()) ? r.shownKouza(ledger->kind()) : 0, ledger);
+                };
+                ledger->onImportList = [&dm, ledger] { ImportFlow::showList(dm, ledger); };
+                ledger->onCsvSave = [ledger] {
+                    CsvSave::saveView(ledger->Grid->view(),
+                                      ledger->kind() == LedgerKind::Genkin ? QStringLiteral("現金.csv") : QStringLiteral("銀行口座.csv"), ledger);
+                };
+            }
+        if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
+            purchase->onImport = [&dm, purchase] {
+                if (ImportFlow::run(dm, purchase->pageAccount().kouzaCode, purchase))
+                    purchase->tabEntered();
+            };
+            purchase->onImportList = [&dm, purchase] {
+                if (ImportFlow::showList(dm, purchase))
+                    purchase->tabEntered();
+            };
+        }
+        const auto listName = [](QWidget *w) {
+            // The innermost tab that holds the list names it.
+            for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget())
+                if (auto *tabs = qobject_cast<QTabWidget *>(p))
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->widget(i) == child || tabs->widget(i)->isAncestorOf(w))
+                            return tabs->tabText(i).remove(QLatin1Char('&')).simplified() + QStringLiteral(".csv");
+            return QStringLiteral("一覧.csv");
+        };
+        auto *lists = form.findChild<PickListWidget *>();
+        for (CursorGrid *g : form.findChildren<CursorGrid *>()) {
+            QTableView *v = g->view();
+            if ((lists && (g == lists->GridOHList || g == lists->GridHList)) || v->contextMenuPolicy() == Qt::CustomContextMenu)
+                continue; // the pick lists are no list to keep; the ledgers have their own menu and button
+            v->setContextMenuPolicy(Qt::ActionsContextMenu);
+            auto *save = new QAction(QStringLiteral("CSVで保存…"), v);
+            save->setObjectName(QStringLiteral("ActionCsvSave"));
+            QObject::connect(save, &QAction::triggered, v, [v, listName] { Dialogs::guarded([&] { CsvSave::saveView(v, listName(v), v); }); });
+            v->addAction(save);
+        }
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());

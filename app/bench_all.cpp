@@ -13,6 +13,11 @@
 #include "data/Tables.h"
 #include "ledger/LedgerRules.h"
 #include "engine/Query.h"
+#include "engine/Dates.h"
+#include "import/CsvExport.h"
+#include "import/ImportDialog.h"
+#include "widgets/CodeLookups.h"
+#include "widgets/CursorModel.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tools/PasswordRules.h"
@@ -125,6 +130,8 @@ QueryResult ledgerRows(Database &db, const QString &table, const Params &year)
                          .arg(table),
                      year);
 }
+
+void statements(TDtmMobu &dm);
 
 void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
 {
@@ -319,6 +326,113 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         });
     row(QStringLiteral("annual summary, one year"), sum, sumSql);
 
+    statements(dm);
+}
+
+// Statements in and lists out: 100,000 bank rows taken in (against inserting them raw in one
+// transaction), their preview shown, and the whole cash ledger of the book saved as CSV (against
+// the same bytes made from a raw read).
+void statements(TDtmMobu &dm)
+{
+    Database &db = dm.DatabaseMobu;
+    QTemporaryDir dir;
+    const int kouza = 3990; // an empty bank account of its own
+    db.exec(QStringLiteral("INSERT INTO \"KouzaList\".\"KouzaList\" (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (:k, '銀行口座', 1, 'ベンチ銀行')"),
+            {{"k", kouza}});
+    const QString path = dir.filePath(QStringLiteral("statement.csv"));
+    const int n = 100000;
+    const QDate from = dm.CurNendoKaisibi;
+    const int days = int(from.daysTo(dm.CurNendoShuuryoubi)) + 1;
+    {
+        QStringList header{QStringLiteral("日付"), QStringLiteral("摘要"), QStringLiteral("お引出金額"), QStringLiteral("お預入金額"), QStringLiteral("残高")};
+        QList<QStringList> rows;
+        for (int i = 0; i < n; ++i)
+            rows << QStringList{from.addDays(i * days / n).toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("ﾍﾞﾝﾁ%1").arg(i % 500),
+                                i % 7 ? QString::number(100 + i % 9000) : QString(), i % 7 ? QString() : QString::number(50000), QString()};
+        CsvExport::writeRows(header, rows, path, CsvExport::Encoding::ShiftJis);
+    }
+    const StatementSniff sniff = StatementReader::sniff(path);
+    const ColumnMapping mapping = StatementColumns::guess(sniff.header);
+    ImportPreview preview = ImportRules::preview(dm, kouza, path, sniff, mapping);
+
+    // The import: best of three, each undone afterwards (not timed).
+    double import = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        int number = 0;
+        import = std::min(import, bench::bestOf(1, [&] { number = ImportRules::write(dm, preview).number; }));
+        ImportRules::undo(dm, number);
+    }
+    double importSql = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        importSql = std::min(importSql, bench::bestOf(1, [&] {
+            Transaction tx(db);
+            for (const ImportRow &r : std::as_const(preview.rows))
+                db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, Kubun, Bikou, Hikidasi, Azukeire) VALUES (:d, :h, :k, 'x', :b, :m, :p)")
+                            .arg(kBank),
+                        {{"d", r.date}, {"h", r.himokuCode}, {"k", kouza}, {"b", r.description},
+                         {"m", r.minus.isZero() ? QVariant() : QVariant::fromValue(r.minus)},
+                         {"p", r.plus.isZero() ? QVariant() : QVariant::fromValue(r.plus)}});
+            tx.commit();
+        }));
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE KouzaCode = :k").arg(kBank), {{"k", kouza}});
+    }
+    row(QStringLiteral("import 100,000 bank rows (bound: raw inserts)"), import, importSql);
+
+    // The preview: the file read, its rows judged against the book, the dialog shown.
+    const double shown = bench::bestOf(3, [&] {
+        ImportDialog d(dm, kouza, path, sniff, mapping);
+        d.show();
+        QCoreApplication::processEvents();
+    });
+    row(QStringLiteral("preview of 100,000 rows shown (bound: 1 s)"), shown, 1000.0);
+
+    // The whole cash ledger of the book, with the columns of the cash page.
+    Cursor cash(db, QStringLiteral("NyuuryokuData"));
+    cash.setFilterSql(QStringLiteral("KouzaCode BETWEEN 1000 AND 2999"));
+    cash.open();
+    CursorModel model;
+    model.setColumns({GridColumn(QStringLiteral("Hizuke")).date(),
+                      GridColumn(QStringLiteral("KouzaCode")).lookup([&db] { return kouzaLookupItems(db, 1000, 2999); }),
+                      GridColumn(QStringLiteral("HimokuCode")).lookup([&db] { return himokuLookupItems(db); }),
+                      GridColumn(QStringLiteral("Tenmei")), GridColumn(QStringLiteral("Utiwake")),
+                      GridColumn(QStringLiteral("Shuunyuu")).money(), GridColumn(QStringLiteral("Sishutu")).money(),
+                      GridColumn(QStringLiteral("Zandaka")).money(), GridColumn(QStringLiteral("Bikou"))});
+    model.bind(&cash);
+    const QString out = dir.filePath(QStringLiteral("cash.csv")), outSql = dir.filePath(QStringLiteral("cash-sql.csv"));
+    const double exportMs = bench::bestOf(3, [&] { CsvExport::writeModel(model, {}, out, CsvExport::Encoding::Utf8Bom); });
+    const double exportSql = bench::bestOf(3, [&] {
+        const QueryResult r = db.select(QStringLiteral("SELECT n.Hizuke, k.Kouzamei, h.Himokumei, n.Tenmei, n.Utiwake, n.Shuunyuu, n.Sishutu, n.Zandaka, n.Bikou "
+                                                       "FROM %1 n LEFT JOIN \"KouzaList\".\"KouzaList\" k ON k.KouzaCode = n.KouzaCode "
+                                                       "LEFT JOIN \"HimokuList\".\"HimokuList\" h ON h.HimokuCode = n.HimokuCode "
+                                                       "WHERE n.KouzaCode BETWEEN 1000 AND 2999 ORDER BY n.Hizuke, n.RecordID")
+                                            .arg(kCash));
+        QList<QStringList> rows;
+        rows.reserve(r.size());
+        const auto yen = [&](int i, const char *f) {
+            // As the list shows it: whole yen, rounded half away from zero.
+            return r.isNull(i, QLatin1String(f)) ? QString() : r.toMoney(i, QLatin1String(f)).format().remove(QLatin1Char(','));
+        };
+        for (int i = 0; i < r.size(); ++i)
+            rows << QStringList{Dates::fromSql(r.toString(i, QStringLiteral("Hizuke"))).toString(QStringLiteral("yyyy/MM/dd")),
+                                r.toString(i, QStringLiteral("Kouzamei")), r.toString(i, QStringLiteral("Himokumei")),
+                                r.toString(i, QStringLiteral("Tenmei")), r.toString(i, QStringLiteral("Utiwake")), yen(i, "Shuunyuu"),
+                                yen(i, "Sishutu"), yen(i, "Zandaka"), r.toString(i, QStringLiteral("Bikou"))};
+        QStringList header;
+        for (int c = 0; c < model.columnCount(); ++c)
+            header << model.headerData(c, Qt::Horizontal).toString().simplified();
+        CsvExport::writeRows(header, rows, outSql, CsvExport::Encoding::Utf8Bom);
+    });
+    row(QStringLiteral("save the 20-year cash ledger as CSV (%1 rows)").arg(cash.recordCount()), exportMs, exportSql);
+    QFile a(out), b(outSql);
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> la = a.readAll().split('\n'), lb = b.readAll().split('\n');
+        for (int i = 0; i < std::max(la.size(), lb.size()); ++i)
+            if (la.value(i) != lb.value(i)) {
+                std::printf("  (the saved ledger and the raw bytes differ at line %d:\n   %s\n   %s)\n", i + 1, la.value(i).constData(),
+                            lb.value(i).constData());
+                break;
+            }
+    }
 }
 } // namespace
 

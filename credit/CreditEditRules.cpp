@@ -241,6 +241,20 @@ CreditEditRules::Removal CreditEditRules::removeOpenInstalments(qint64 autoCount
     return out;
 }
 
+void CreditEditRules::deleteRegistration(qint64 autoCounter)
+{
+    Database &db = m_dm.DatabaseMobu;
+    const QueryResult zumi = db.select(QStringLiteral("SELECT COUNT(*) AS n FROM CreditShousai WHERE CreditMasterCounter = :m AND Hikiotosizumika <> 0"),
+                                       {{QStringLiteral("m"), autoCounter}});
+    if (zumi.toInt(0, QStringLiteral("n")) > 0)
+        throw EngineError(CreditEditTexts::HikiotosizumiAri, CreditEditTexts::HikiotosizumiAri);
+    Transaction tx(db);
+    removeOpenInstalments(autoCounter, true);
+    db.exec(QStringLiteral("DELETE FROM CreditMaster WHERE AutoCounter = :m"), {{QStringLiteral("m"), autoCounter}});
+    tx.commit();
+    afterScheduleChange();
+}
+
 void CreditEditRules::masterBeforeDelete(Kind k, Cursor &c)
 {
     const qint64 autoCounter = c.asInt(kAutoCounter);

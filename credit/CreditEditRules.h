@@ -47,6 +47,11 @@ public:
     // (0 also when the question was answered No or there is no loan).
     int delAllNonHikiotosiData();
 
+    // Removes a registration with its instalments and schedule rows, as deleting it on the edit
+    // page does, inside the caller's transaction; refuses (EngineError, nothing removed) when one
+    // of its instalments was withdrawn already.
+    void deleteRegistration(qint64 autoCounter);
+
     explicit CreditEditRules(TDtmMobu &dm) : m_dm(dm) {}
 
     // The values of a registration that its schedule rows repeat.

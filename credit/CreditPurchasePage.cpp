@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 
@@ -75,7 +76,18 @@ CreditPurchasePage::CreditPurchasePage(TDtmMobu &dm, QWidget *parent)
     GridShousai->bind(dm.TableCreditShousaiEdit);
     GridShousai->setAllowAppend(false);
 
-    layOutRegistrationView(this, {m_choice, Navi, nullptr}, GridCredit, {NaviShousai, nullptr}, GridShousai);
+    for (auto [button, text, name, hook] : {std::tuple{&BtnTorikomi, "明細を取り込む…", "BtnTorikomiCredit", &CreditPurchasePage::onImport},
+                                            std::tuple{&BtnTorikomiItiran, "取り込みの一覧…", "BtnTorikomiItiranCredit", &CreditPurchasePage::onImportList}}) {
+        auto *b = new QToolButton(this);
+        b->setText(QString::fromUtf8(text));
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QToolButton::clicked, this, [this, hook = hook] {
+            if (this->*hook)
+                Dialogs::guarded(this->*hook);
+        });
+        *button = b;
+    }
+    layOutRegistrationView(this, {m_choice, Navi, BtnTorikomi, BtnTorikomiItiran, nullptr}, GridCredit, {NaviShousai, nullptr}, GridShousai);
 
     setTabOrder(ComboBoxCredit, GridCredit->view());
     setTabOrder(GridCredit->view(), GridShousai->view());

@@ -14,6 +14,7 @@ class CursorGrid;
 class PickListWidget;
 class QComboBox;
 class QRadioButton;
+class QToolButton;
 class TCaptionDBNavi;
 
 class CreditPurchasePage : public QWidget {
@@ -43,6 +44,9 @@ public:
     QComboBox *ComboBoxCredit;
     TCaptionDBNavi *Navi, *NaviShousai;
     CursorGrid *GridCredit, *GridShousai;
+    // "明細を取り込む…" (the chosen card's statement) and "取り込みの一覧…": run what the main window set.
+    QToolButton *BtnTorikomi, *BtnTorikomiItiran;
+    std::function<void()> onImport, onImportList;
 
 private:
     CreditCardChoiceWidget *m_choice;

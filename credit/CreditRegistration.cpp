@@ -85,6 +85,7 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
     const bool charge = taiou && KouzaRange::isGenkinLedger(*taiou) && !p.kingaku.isZero();
     const QVariant tenmei = p.tenmei.isEmpty() ? QVariant() : QVariant(p.tenmei);
     const QVariant bank = card->hikiotosiKouzaCode;
+    const QVariant mark = p.mark.isEmpty() ? QVariant() : QVariant(p.mark);
 
     // The ledger rules walk the purse's balances; installing them opens cursors, so not inside.
     LedgerRules *ledgers = charge ? &LedgerRules::install(dm) : nullptr;
@@ -96,12 +97,14 @@ PurchaseResult saveCredit2Kaimade(TDtmMobu &dm, const CreditPurchase &p)
             postNew(*dm.TableNyuuryokuData, {{QStringLiteral("Hizuke"), p.riyoubi},
                                              {QStringLiteral("HimokuCode"), p.himokuCode},
                                              {QStringLiteral("KouzaCode"), *taiou},
+                                             {QStringLiteral("Kubun"), mark},
                                              {QStringLiteral("Shuunyuu"), money(p.kingaku)}});
             ledgers->recalcZandakaOf(LedgerKind::Genkin, int(*taiou), p.riyoubi);
         }
         Cursor &m = *dm.TableCreditMaster;
         postNew(m, {{QStringLiteral("KouzaCode"), p.kouzaCode},
                     {QStringLiteral("LoanTitle"), tenmei},
+                    {QStringLiteral("Bikou"), mark},
                     {QStringLiteral("RiyouNengappi"), p.riyoubi},
                     {QStringLiteral("HimokuCode"), p.himokuCode},
                     {QStringLiteral("CreditKingaku"), money(p.kingaku)},

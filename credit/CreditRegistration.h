@@ -40,6 +40,7 @@ struct CreditPurchase {
     QString tenmei;         // shop, may be empty
     Money kingaku;          // K
     QString siharaiHouhou;  // "一括払い", "二回払い" or "ボーナス一括払い"
+    QString mark;           // rows written on the page's behalf: CreditMaster.Bikou and the charge row's Kubun
 };
 
 enum class PurchaseOutcome {

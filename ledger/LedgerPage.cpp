@@ -69,6 +69,20 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     BtnInsatu->setToolTip(QStringLiteral("プレビューして印刷"));
     BtnInsatu->setObjectName(genkin ? QStringLiteral("cxButtonGenkinPrint") : QStringLiteral("cxButtonBankPrint"));
 
+    const auto tool = [this](const QString &text, const QString &name, std::function<void()> LedgerPage::*hook) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setObjectName(name);
+        connect(b, &QToolButton::clicked, this, [this, hook] {
+            if (this->*hook)
+                Dialogs::guarded(this->*hook);
+        });
+        return b;
+    };
+    BtnTorikomi = tool(QStringLiteral("明細を取り込む…"), QStringLiteral("BtnTorikomi"), &LedgerPage::onImport);
+    BtnTorikomiItiran = tool(QStringLiteral("取り込みの一覧…"), QStringLiteral("BtnTorikomiItiran"), &LedgerPage::onImportList);
+    BtnCsv = tool(QStringLiteral("CSVで保存…"), QStringLiteral("BtnCsv"), &LedgerPage::onCsvSave);
+
     Grid = new CursorGrid(this);
     Grid->setObjectName(genkin ? QStringLiteral("cxGridGenkinDBTableView1") : QStringLiteral("cxGridDBTableView3"));
     Grid->setColumns(columns());
@@ -83,6 +97,12 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);
+    // Lists out and statements in, on a line of their own: the top bar has no room left.
+    auto *files = new QHBoxLayout;
+    files->addStretch();
+    for (QToolButton *b : {BtnCsv, BtnTorikomi, BtnTorikomiItiran})
+        files->addWidget(b);
+    lay->addLayout(files);
     lay->addWidget(Grid, 1);
 
     setTabOrder(ComboNendo, RadioKouzaShitei);

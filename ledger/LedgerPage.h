@@ -56,6 +56,9 @@ public:
     QMenu *PopupMenuDataCopy;
     QAction *N1DataCopy;
     std::function<void()> onDataCopy;
+    // "明細を取り込む…", "取り込みの一覧…" and "CSVで保存…": run what the main window set.
+    QToolButton *BtnTorikomi, *BtnTorikomiItiran, *BtnCsv;
+    std::function<void()> onImport, onImportList, onCsvSave;
 
     void ComboNendoCloseUp();
     void RadioKouzaClick();

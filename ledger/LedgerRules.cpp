@@ -13,6 +13,7 @@ const QString kHizuke = QStringLiteral("Hizuke");
 const QString kHimokuCode = QStringLiteral("HimokuCode");
 const QString kKouzaCode = QStringLiteral("KouzaCode");
 const QString kZandaka = QStringLiteral("Zandaka");
+const QString kKubun = QStringLiteral("Kubun");
 
 // Income and expenditure columns of each ledger.
 QString plusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Shuunyuu") : QStringLiteral("Azukeire"); }
@@ -94,14 +95,18 @@ std::optional<FiscalYear> fiscalYearOf(Database &db, const QDate &date)
                       Dates::fromSql(r.toString(0, QStringLiteral("NendoShuuryoubi")))};
 }
 
-// Appends one counter-entry: same date and category, the amount in the given column, the other account.
-void appendCounterEntry(Cursor &target, const QDate &hizuke, qint64 himoku, qint64 kouza, const QString &amountField, Money amount)
+// Appends one counter-entry: same date and category, the amount in the given column, the other
+// account. It carries the classification of its row, so that rows written under one mark (an
+// imported statement) are found again together with their counter-entries.
+void appendCounterEntry(Cursor &target, const QDate &hizuke, qint64 himoku, qint64 kouza, const QString &amountField, Money amount,
+                        const QVariant &kubun)
 {
     target.append();
     try {
         target.setDate(kHizuke, hizuke);
         target.setInt(kHimokuCode, himoku);
         target.setInt(kKouzaCode, kouza);
+        target.setValue(QStringLiteral("Kubun"), kubun);
         target.setMoney(amountField, amount); // the amount last, as every fill does
         target.post();
     } catch (...) {
@@ -354,10 +359,11 @@ void LedgerRules::genkinBeforePost(Cursor &c)
     Cursor &n = *m_dm.TableNyuuryokuData;
     const QDate hizuke = c.asDate(kHizuke);
     const qint64 himoku = c.asInt(kHimokuCode);
+    const QVariant kubun = c.value(kKubun);
     if (!sishutu.isZero())
-        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Shuunyuu"), sishutu);
+        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Shuunyuu"), sishutu, kubun);
     if (!shuunyuu.isZero())
-        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Sishutu"), shuunyuu);
+        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Sishutu"), shuunyuu, kubun);
     // The other account's balances are right at once, not at its next recalculation.
     recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
     {
@@ -394,7 +400,7 @@ void LedgerRules::bankBeforePost(Cursor &c)
     Transaction tx(m_dm.DatabaseMobu);
     if (toBank) {
         appendCounterEntry(*m_dm.TableNyuuryokuDataBank, hizuke, himoku, *taiou,
-                           forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount);
+                           forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount, c.value(kKubun));
         recalcZandakaOf(LedgerKind::Bank, int(*taiou), hizuke);
     } else {
         // Through the cash ledger, whose own append and post rules run for the row; the cash
@@ -403,7 +409,7 @@ void LedgerRules::bankBeforePost(Cursor &c)
         Suspend noRecalc(*this, LedgerKind::Genkin, true, false);
         FlagGuard counter(m_writingCounterEntry, true);
         appendCounterEntry(*m_dm.TableDataGenkin, hizuke, himoku, *taiou,
-                           forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount);
+                           forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount, c.value(kKubun));
         recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
     }
     {
@@ -541,7 +547,7 @@ void LedgerRules::askBeforeLeavingYear(LedgerKind k, Cursor &c)
         return;
     const Part &part = m_part[int(k)];
     const QDate d = c.asDate(kHizuke);
-    if (!leavesShownYear(k, d))
+    if (!part.askLeavingYear || !leavesShownYear(k, d))
         return;
     if (c.state() == Cursor::State::Edit && c.value(kHizuke) == part.editHizuke)
         return; // the date was outside before this edit; the row is not leaving now

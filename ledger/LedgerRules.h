@@ -70,6 +70,9 @@ public:
     bool amountRecalcEnabled(LedgerKind k) const { return m_part[int(k)].recalcOn; }
     void setBeforePostEnabled(LedgerKind k, bool on) { m_part[int(k)].beforePostOn = on; }
     bool beforePostEnabled(LedgerKind k) const { return m_part[int(k)].beforePostOn; }
+    // Rows written on the ledger's behalf in bulk (an imported statement spans fiscal years) are
+    // saved without the question asked before a row leaves the fiscal year shown.
+    void setLeavingYearQuestionEnabled(LedgerKind k, bool on) { m_part[int(k)].askLeavingYear = on; }
 
     // Switches rules off for a scope and restores what was set before.
     class Suspend {
@@ -126,6 +129,7 @@ private:
         bool shitei = true;
         bool recalcOn = true;
         bool beforePostOn = true;
+        bool askLeavingYear = true;
         bool inPost = false; // the before-post rule is posting the row itself
         bool inRecalc = false;
         bool recalcAfterPost = false; // the post being made changes balances no amount change refreshed

@@ -1,0 +1,596 @@
+#include "ImportRules.h"
+#include "CsvExport.h"
+#include "credit/CreditEditRules.h"
+#include "credit/CreditRegistration.h"
+#include "data/FolderSettings.h"
+#include "engine/Dates.h"
+#include "engine/EngineError.h"
+#include "ledger/LedgerRules.h"
+#include "master/RuleRefusal.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <QSet>
+
+namespace {
+const QString kHizuke = QStringLiteral("Hizuke");
+const QString kHimokuCode = QStringLiteral("HimokuCode");
+const QString kKouzaCode = QStringLiteral("KouzaCode");
+const QString kKubun = QStringLiteral("Kubun");
+const QString kUtiwake = QStringLiteral("Utiwake");
+const QString kBikou = QStringLiteral("Bikou");
+const QString kTenmei = QStringLiteral("Tenmei");
+
+const char *const LastKey = "Import/Last";
+QString recordKey(int n) { return QStringLiteral("Import/Record%1").arg(n); }
+
+// Where a row's description is kept and how long it may be.
+struct Target {
+    QString table, dateField, minusField, plusField, descField;
+};
+Target targetFields(ImportTarget t)
+{
+    switch (t) {
+    case ImportTarget::Bank:
+        return {QStringLiteral("NyuuryokuDataBank"), kHizuke, QStringLiteral("Hikidasi"), QStringLiteral("Azukeire"), kBikou};
+    case ImportTarget::Genkin:
+        return {QStringLiteral("NyuuryokuData"), kHizuke, QStringLiteral("Sishutu"), QStringLiteral("Shuunyuu"), kTenmei};
+    case ImportTarget::Card:
+        return {QStringLiteral("CreditMaster"), QStringLiteral("RiyouNengappi"), QStringLiteral("CreditKingaku"), QString(),
+                QStringLiteral("LoanTitle")};
+    case ImportTarget::None:
+        break;
+    }
+    return {};
+}
+
+QString cut(const QString &s, int size) { return size > 0 && s.size() > size ? s.left(size) : s; }
+
+int fieldSize(TDtmMobu &dm, const QString &table, const QString &field)
+{
+    const FieldDef *f = dm.DatabaseMobu.tableDef(table).field(field);
+    return f ? f->size : 0;
+}
+
+QString dupKey(const QDate &d, Money minus, Money plus, const QString &desc)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(d.toJulianDay()).arg(minus.raw()).arg(plus.raw()).arg(desc);
+}
+
+struct FiscalYears {
+    struct Y {
+        int nendo;
+        QDate from, to;
+    };
+    QList<Y> years;
+    explicit FiscalYears(TDtmMobu &dm)
+    {
+        const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KaikeiNendo, NendoKaisibi, NendoShuuryoubi FROM NendoList"));
+        for (int i = 0; i < r.size(); ++i)
+            years.append({int(r.toInt(i, QStringLiteral("KaikeiNendo"))), Dates::fromSql(r.toString(i, QStringLiteral("NendoKaisibi"))),
+                          Dates::fromSql(r.toString(i, QStringLiteral("NendoShuuryoubi")))});
+    }
+    std::optional<int> of(const QDate &d) const
+    {
+        for (const Y &y : years)
+            if (d >= y.from && d <= y.to)
+                return y.nendo;
+        return std::nullopt;
+    }
+};
+
+// The accounts and fiscal years whose balances rows on these dates change.
+using Touched = QHash<QPair<int, int>, QDate>; // (account, fiscal year) -> a date in it
+
+void walkBalances(TDtmMobu &dm, const Touched &touched)
+{
+    LedgerRules &rules = LedgerRules::install(dm);
+    for (auto it = touched.begin(); it != touched.end(); ++it) {
+        const int kouza = it.key().first;
+        if (KouzaRange::isBank(kouza))
+            rules.recalcZandakaOf(LedgerKind::Bank, kouza, it.value());
+        else if (KouzaRange::isGenkinLedger(kouza))
+            rules.recalcZandakaOf(LedgerKind::Genkin, kouza, it.value());
+    }
+}
+
+// Rows of the entry tables carrying the mark, by account and fiscal year.
+Touched touchedBy(TDtmMobu &dm, const QString &mark)
+{
+    const FiscalYears years(dm);
+    Touched out;
+    for (const QString &table : {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData")}) {
+        const QueryResult r = dm.DatabaseMobu.select(
+            QStringLiteral("SELECT DISTINCT KouzaCode, Hizuke FROM %1 WHERE Kubun = :m").arg(table), {{QStringLiteral("m"), mark}});
+        for (int i = 0; i < r.size(); ++i) {
+            const QDate d = r.toDate(i, kHizuke);
+            out.insert({int(r.toInt(i, kKouzaCode)), years.of(d).value_or(0)}, d);
+        }
+    }
+    return out;
+}
+
+// Cursors on tables written with SQL read them again.
+void refreshCursorsOn(TDtmMobu &dm, const QStringList &tables)
+{
+    LedgerRules &rules = LedgerRules::install(dm);
+    for (Cursor *c : dm.listCursors()) {
+        if (!c->isOpen() || !tables.contains(c->tableName()))
+            continue;
+        if (c == &rules.cursor(LedgerKind::Bank))
+            rules.refilter(LedgerKind::Bank);
+        else if (c == &rules.cursor(LedgerKind::Genkin))
+            rules.refilter(LedgerKind::Genkin);
+        else
+            c->refresh();
+    }
+}
+
+ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
+{
+    const LedgerKind k = p.target == ImportTarget::Bank ? LedgerKind::Bank : LedgerKind::Genkin;
+    const bool bank = k == LedgerKind::Bank;
+    LedgerRules &rules = LedgerRules::install(dm);
+    Cursor &ledger = rules.cursor(k);
+    ledger.checkBrowseMode();
+    const FiscalYears years(dm);
+    Touched touched;
+    try {
+        // As rows typed one after another, with the counter-entries of the before-post rule; the
+        // balances are walked once afterwards, and no question is asked for a row of another year.
+        LedgerRules::Suspend noRecalc(rules, k, true, false);
+        rules.setLeavingYearQuestionEnabled(k, false);
+        struct Restore {
+            LedgerRules &r;
+            LedgerKind k;
+            ~Restore() { r.setLeavingYearQuestionEnabled(k, true); }
+        } restore{rules, k};
+        ControlsSuspended quiet(ledger);
+        Transaction tx(dm.DatabaseMobu);
+        const QString minus = bank ? QStringLiteral("Hikidasi") : QStringLiteral("Sishutu");
+        const QString plus = bank ? QStringLiteral("Azukeire") : QStringLiteral("Shuunyuu");
+        for (const ImportRow *r : rows) {
+            try {
+                ledger.append();
+                ledger.setDate(kHizuke, r->date);
+                ledger.setInt(kHimokuCode, r->himokuCode);
+                ledger.setInt(kKouzaCode, p.kouzaCode);
+                ledger.setString(kKubun, mark);
+                ledger.setString(kUtiwake, r->subItem);
+                if (bank) {
+                    ledger.setString(kBikou, r->description);
+                } else {
+                    ledger.setString(kTenmei, r->description);
+                    ledger.setString(kBikou, r->note);
+                }
+                if (!r->minus.isZero())
+                    ledger.setMoney(minus, r->minus);
+                if (!r->plus.isZero())
+                    ledger.setMoney(plus, r->plus);
+                ledger.post();
+            } catch (const EngineError &e) {
+                if (ledger.isEditing())
+                    ledger.cancel();
+                const QString at = QStringLiteral("%1 行目: ").arg(r->line);
+                throw EngineError(at + e.message(), at + e.userText());
+            } catch (...) {
+                if (ledger.isEditing())
+                    ledger.cancel();
+                throw;
+            }
+            touched.insert({p.kouzaCode, years.of(r->date).value_or(0)}, r->date);
+        }
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the ledgers' cursors drop the rows they posted meanwhile.
+        rules.refilter(LedgerKind::Bank);
+        rules.refilter(LedgerKind::Genkin);
+        throw;
+    }
+    walkBalances(dm, touched);
+    rules.refilter(k);
+    ImportResult out;
+    out.rows = int(rows.size());
+    return out;
+}
+// Each row registered as the credit page registers a purchase, all in one transaction.
+int writeCard(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
+{
+    const QStringList tables{QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou"),
+                             QStringLiteral("NyuuryokuData")};
+    try {
+        Transaction tx(dm.DatabaseMobu);
+        for (const ImportRow *r : rows) {
+            CreditPurchase cp;
+            cp.kouzaCode = p.kouzaCode;
+            cp.riyoubi = r->date;
+            cp.himokuCode = r->himokuCode;
+            cp.tenmei = r->description;
+            cp.kingaku = r->minus;
+            cp.siharaiHouhou = r->siharaiHouhou;
+            cp.mark = mark;
+            // The registration shows why it failed; nothing of the import stays.
+            if (saveCredit2Kaimade(dm, cp).outcome != PurchaseOutcome::Saved)
+                throw RuleRefusal(QStringLiteral("%1 行目").arg(r->line));
+        }
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the cursors the registrations posted through drop those rows.
+        refreshCursorsOn(dm, tables);
+        throw;
+    }
+    return int(rows.size());
+}
+} // namespace
+
+QString ImportTexts::stateCaption(RowState s)
+{
+    switch (s) {
+    case RowState::New: return QStringLiteral("新規");
+    case RowState::InBook: return QStringLiteral("入力済み");
+    case RowState::Repeated: return QStringLiteral("ファイル内で重複");
+    case RowState::Refused: return QStringLiteral("取り込めません");
+    }
+    return {};
+}
+
+QString ImportTexts::done(int rows) { return QStringLiteral("%1 行を取り込みました。").arg(rows); }
+
+QString ImportTexts::balanceDiffers(Money book, Money file)
+{
+    return QStringLiteral("取り込み後の残高 %1 円が、ファイルの最後の残高 %2 円と %3 円違います。")
+        .arg(book.format(), file.format(), (book - file).format());
+}
+
+int ImportPreview::counts(RowState s) const
+{
+    return int(std::count_if(rows.begin(), rows.end(), [s](const ImportRow &r) { return r.state == s; }));
+}
+
+ImportTarget ImportRules::targetOf(int kouzaCode)
+{
+    if (KouzaRange::isBank(kouzaCode))
+        return ImportTarget::Bank;
+    if (KouzaRange::isGenkinLedger(kouzaCode))
+        return ImportTarget::Genkin;
+    if (kouzaCode >= 4000 && kouzaCode <= 4999)
+        return ImportTarget::Card;
+    return ImportTarget::None;
+}
+
+QString ImportRules::markOf(int number) { return QStringLiteral("取込#%1").arg(number); }
+
+ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target)
+{
+    using namespace StatementValues;
+    const auto cell = [&](ColumnRole r) { return m[r] >= 0 && m[r] < fields.size() ? fields[m[r]] : QString(); };
+    // Line breaks inside a field become spaces; an apostrophe this program's export put before a
+    // formula-like text goes again.
+    const auto text = [&](ColumnRole r) {
+        QString t = cell(r);
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return CsvExport::unguarded(t.trimmed());
+    };
+    ImportRow row;
+    row.line = line;
+    row.description = text(ColumnRole::Description);
+    row.categoryText = text(ColumnRole::Category);
+    row.subItem = text(ColumnRole::SubItem);
+    row.note = text(ColumnRole::Note);
+    const auto refuse = [&](const QString &why) {
+        row.state = RowState::Refused;
+        row.reason = why;
+        row.take = false;
+        return row;
+    };
+
+    row.date = parseDate(cell(ColumnRole::Date));
+    if (!row.date.isValid())
+        return refuse(ImportTexts::BadDate);
+    if (!Dates::isTypable(row.date))
+        return refuse(ImportTexts::BeyondDates);
+
+    const auto bad = [](const Amount &a) { return a.status == AmountStatus::Bad || a.status == AmountStatus::BeyondLimit; };
+    const auto why = [](const Amount &a) { return a.status == AmountStatus::Bad ? ImportTexts::BadAmount : ImportTexts::BeyondLimit; };
+    // A negative figure in a withdrawal or deposit column belongs to the other side.
+    const auto book = [&](Money v, bool asMinus) {
+        if ((v < Money()) == asMinus)
+            row.plus += v < Money() ? -v : v;
+        else
+            row.minus += v < Money() ? -v : v;
+    };
+    if (m[ColumnRole::Withdrawal] >= 0 || m[ColumnRole::Deposit] >= 0) {
+        const Amount w = parseAmount(cell(ColumnRole::Withdrawal)), d = parseAmount(cell(ColumnRole::Deposit));
+        if (bad(w))
+            return refuse(why(w));
+        if (bad(d))
+            return refuse(why(d));
+        if (w.status == AmountStatus::Ok)
+            book(w.value, true);
+        if (d.status == AmountStatus::Ok)
+            book(d.value, false);
+    } else {
+        const Amount a = parseAmount(cell(ColumnRole::Amount));
+        if (bad(a))
+            return refuse(why(a));
+        if (a.status == AmountStatus::Ok) {
+            // A card's amount is a purchase; elsewhere one signed amount: plus comes in.
+            if (target == ImportTarget::Card) {
+                if (a.value < Money())
+                    return refuse(ImportTexts::CardRefund);
+                row.minus = a.value;
+            } else {
+                book(a.value, false);
+            }
+        }
+    }
+    if (row.minus.isZero() && row.plus.isZero())
+        return refuse(ImportTexts::NoAmount);
+    if (target == ImportTarget::Card && !row.plus.isZero())
+        return refuse(ImportTexts::CardRefund);
+
+    const Amount b = parseAmount(cell(ColumnRole::Balance));
+    if (b.status == AmountStatus::Ok) {
+        row.hasBalance = true;
+        row.balance = b.value;
+    }
+    if (target == ImportTarget::Card) {
+        const auto kind = parsePayKind(cell(ColumnRole::PayKind));
+        if (!kind)
+            return refuse(ImportTexts::BadPayKind);
+        if (kind->siharaiHouhou.isEmpty())
+            return refuse(ImportTexts::Instalment.arg(kind->count));
+        row.siharaiHouhou = kind->siharaiHouhou;
+    }
+    return row;
+}
+
+void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
+{
+    Database &db = dm.DatabaseMobu;
+    const Target t = targetFields(p.target);
+    const int descSize = fieldSize(dm, t.table, t.descField);
+    const FiscalYears years(dm);
+
+    // What the account already holds, as a multiset: the first n rows of the file equal to n rows
+    // in the book are in it already (taking the same statement twice doubles nothing).
+    QHash<QString, int> inBook;
+    {
+        const QString plus = t.plusField.isEmpty() ? QStringLiteral("0") : t.plusField;
+        const QueryResult r = db.select(QStringLiteral("SELECT %1 AS d, %2 AS mi, %3 AS pl, %4 AS s FROM %5 WHERE KouzaCode = :k")
+                                            .arg(t.dateField, t.minusField, plus, t.descField, t.table),
+                                        {{QStringLiteral("k"), p.kouzaCode}});
+        for (int i = 0; i < r.size(); ++i)
+            ++inBook[dupKey(r.toDate(i, QStringLiteral("d")), r.toMoney(i, QStringLiteral("mi")), r.toMoney(i, QStringLiteral("pl")),
+                            r.toString(i, QStringLiteral("s")))];
+    }
+
+    // Categories: by name for a file that names them; else the shop list's first usual category for
+    // the longest shop name the description holds; else what the household gave the same
+    // description last time.
+    QHash<QString, int> himokuByName;
+    QSet<int> himokuCodes;
+    {
+        const QueryResult r = db.select(QStringLiteral("SELECT HimokuCode, Himokumei FROM HimokuList ORDER BY HimokuCode DESC"));
+        for (int i = 0; i < r.size(); ++i) {
+            himokuByName.insert(r.toString(i, QStringLiteral("Himokumei")), int(r.toInt(i, kHimokuCode)));
+            himokuCodes.insert(int(r.toInt(i, kHimokuCode)));
+        }
+    }
+    struct Shop {
+        QString name;
+        int himoku;
+    };
+    QList<Shop> shops;
+    {
+        const QueryResult r = db.select(QStringLiteral(
+            "SELECT Tenmei, HimokuCode1, HimokuCode2, HimokuCode3, HimokuCode4, HimokuCode5 FROM OmiseList ORDER BY TenmeiCode"));
+        for (int i = 0; i < r.size(); ++i) {
+            const QString name = StatementValues::normalized(r.toString(i, kTenmei)).toCaseFolded();
+            for (int c = 1; c <= 5; ++c) {
+                const int h = int(r.toInt(i, QStringLiteral("HimokuCode%1").arg(c)));
+                if (!name.isEmpty() && himokuCodes.contains(h)) {
+                    shops.append({name, h});
+                    break;
+                }
+            }
+        }
+        std::stable_sort(shops.begin(), shops.end(), [](const Shop &a, const Shop &b) { return a.name.size() > b.name.size(); });
+    }
+    struct Before {
+        int himoku = 0;
+        QString utiwake;
+    };
+    QHash<QString, Before> before;
+    {
+        QString sql;
+        if (p.target == ImportTarget::Card)
+            sql = QStringLiteral("SELECT LoanTitle AS s, HimokuCode, NULL AS Utiwake FROM CreditMaster WHERE LoanTitle IS NOT NULL "
+                                 "ORDER BY RiyouNengappi, RecordID");
+        else if (p.target == ImportTarget::Bank)
+            sql = QStringLiteral("SELECT Bikou AS s, HimokuCode, Utiwake FROM NyuuryokuDataBank WHERE Bikou IS NOT NULL ORDER BY Hizuke, RecordID");
+        else
+            sql = QStringLiteral("SELECT Tenmei AS s, HimokuCode, Utiwake FROM NyuuryokuData WHERE Tenmei IS NOT NULL "
+                                 "AND KouzaCode BETWEEN 1000 AND 2999 ORDER BY Hizuke, RecordID");
+        const QueryResult r = db.select(sql);
+        for (int i = 0; i < r.size(); ++i)
+            before.insert(r.toString(i, QStringLiteral("s")), {int(r.toInt(i, kHimokuCode)), r.toString(i, kUtiwake)});
+    }
+
+    QHash<QString, int> seen;
+    for (ImportRow &row : p.rows) {
+        if (row.state == RowState::Refused)
+            continue;
+        if (!years.of(row.date)) {
+            row.state = RowState::Refused;
+            row.reason = ImportTexts::NoNendo;
+            row.take = false;
+            continue;
+        }
+        const QString desc = cut(row.description, descSize);
+        const QString key = dupKey(row.date, row.minus, row.plus, desc);
+        const int n = ++seen[key];
+        if (n <= inBook.value(key)) {
+            row.state = RowState::InBook;
+            row.take = false;
+        } else if (n > 1) {
+            // Two equal rows in one statement are most often two real ones (two fares on a day):
+            // marked, and taken unless the user leaves them out.
+            row.state = RowState::Repeated;
+        }
+        if (row.himokuCode != 0)
+            continue;
+        if (!row.categoryText.isEmpty() && himokuByName.contains(row.categoryText)) {
+            row.himokuCode = himokuByName.value(row.categoryText);
+            continue;
+        }
+        const QString folded = StatementValues::normalized(row.description).toCaseFolded();
+        for (const Shop &s : std::as_const(shops))
+            if (folded.contains(s.name)) {
+                row.himokuCode = s.himoku;
+                break;
+            }
+        if (row.himokuCode != 0)
+            continue;
+        const auto it = before.constFind(desc);
+        if (it != before.cend() && himokuCodes.contains(it->himoku)) {
+            row.himokuCode = it->himoku;
+            if (row.subItem.isEmpty())
+                row.subItem = it->utiwake;
+            continue;
+        }
+        // Nothing known of the row: the household's catch-all categories, for it to change.
+        row.himokuCode = himokuByName.value(row.minus.isZero() ? ImportTexts::FallbackIncome : ImportTexts::FallbackExpense);
+    }
+}
+
+ImportPreview ImportRules::preview(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &m,
+                                   const StatementReader::Progress &progress)
+{
+    ImportPreview p;
+    p.target = targetOf(kouzaCode);
+    p.kouzaCode = kouzaCode;
+    p.path = path;
+    p.fileHasBalance = m[ColumnRole::Balance] >= 0;
+    StatementReader::read(
+        path, sniff,
+        [&](const QStringList &fields, int line) {
+            // Lines of nothing but empty cells (a footer's separators) are no rows.
+            if (std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.trimmed().isEmpty(); }))
+                return true;
+            p.rows.append(rowOf(fields, line, m, p.target));
+            return true;
+        },
+        progress);
+    assess(dm, p);
+    return p;
+}
+
+ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p)
+{
+    QList<const ImportRow *> rows;
+    for (const ImportRow &r : p.rows)
+        if (r.take && r.state != RowState::Refused) {
+            if (r.himokuCode == 0)
+                throw StatementError(ImportTexts::NoCategory.arg(r.line));
+            rows.append(&r);
+        }
+    if (rows.isEmpty())
+        throw StatementError(ImportTexts::NothingChosen);
+
+    // The import is listed before its rows are written: a write that does not commit leaves an
+    // entry without rows, which the list does not show; rows without an entry cannot happen.
+    const QString folder = dm.dataFolder();
+    const int number = FolderSettings::value(folder, QString::fromLatin1(LastKey), 0).toInt() + 1;
+    const QString record = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate), QFileInfo(p.path).fileName(),
+                                       QString::number(p.kouzaCode), QString::number(rows.size())}
+                               .join(QLatin1Char('\t'));
+    FolderSettings::setValues(folder, {{QString::fromLatin1(LastKey), number}, {recordKey(number), record}});
+    const QString mark = markOf(number);
+
+    ImportResult out;
+    if (p.target == ImportTarget::Card) {
+        out.rows = writeCard(dm, p, rows, mark);
+    } else if (p.target == ImportTarget::Bank || p.target == ImportTarget::Genkin) {
+        out = writeLedger(dm, p, rows, mark);
+    }
+    out.number = number;
+
+    // The book's balance after the file's last row against the file's own.
+    if (p.fileHasBalance && p.target != ImportTarget::Card) {
+        const ImportRow *last = nullptr;
+        const bool descending = !p.rows.isEmpty() && p.rows.first().date.isValid() && p.rows.last().date.isValid()
+            && p.rows.first().date > p.rows.last().date;
+        for (const ImportRow &r : p.rows)
+            if (r.state != RowState::Refused && r.hasBalance
+                && (!last || r.date > last->date || (!descending && r.date == last->date)))
+                last = &r;
+        if (last) {
+            const Target t = targetFields(p.target);
+            const QueryResult b = dm.DatabaseMobu.select(
+                QStringLiteral("SELECT Zandaka FROM %1 WHERE KouzaCode = :k AND Hizuke <= :d ORDER BY Hizuke DESC, RecordID DESC LIMIT 1").arg(t.table),
+                {{QStringLiteral("k"), p.kouzaCode}, {QStringLiteral("d"), Dates::toSql(last->date)}});
+            if (!b.isEmpty()) {
+                out.compared = true;
+                out.bookBalance = b.toMoney(0, QStringLiteral("Zandaka"));
+                out.fileBalance = last->balance;
+            }
+        }
+    }
+    return out;
+}
+
+QList<ImportRecord> ImportRules::imports(TDtmMobu &dm)
+{
+    QList<ImportRecord> out;
+    const QString folder = dm.dataFolder();
+    const int last = FolderSettings::value(folder, QString::fromLatin1(LastKey), 0).toInt();
+    for (int n = last; n >= 1; --n) {
+        const QStringList parts = FolderSettings::value(folder, recordKey(n)).toString().split(QLatin1Char('\t'));
+        if (parts.size() < 4)
+            continue;
+        const Params mark{{QStringLiteral("m"), markOf(n)}};
+        const int rows = int(dm.DatabaseMobu.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM NyuuryokuDataBank WHERE Kubun = :m) + "
+                                                                   "(SELECT COUNT(*) FROM NyuuryokuData WHERE Kubun = :m) + "
+                                                                   "(SELECT COUNT(*) FROM CreditMaster WHERE Bikou = :m) AS n"),
+                                                    mark)
+                                 .toInt(0, QStringLiteral("n")));
+        if (rows == 0)
+            continue;
+        ImportRecord r;
+        r.number = n;
+        r.when = QDateTime::fromString(parts[0], Qt::ISODate);
+        r.fileName = parts[1];
+        r.kouzaCode = parts[2].toInt();
+        r.rows = parts[3].toInt();
+        const QueryResult k = dm.DatabaseMobu.select(QStringLiteral("SELECT Kouzamei FROM KouzaList WHERE KouzaCode = :k"),
+                                                     {{QStringLiteral("k"), r.kouzaCode}});
+        r.kouzamei = k.isEmpty() ? QString::number(r.kouzaCode) : k.toString(0, QStringLiteral("Kouzamei"));
+        out.append(r);
+    }
+    return out;
+}
+
+bool ImportRules::undo(TDtmMobu &dm, int number)
+{
+    const QString mark = markOf(number);
+    Database &db = dm.DatabaseMobu;
+    const Params m{{QStringLiteral("m"), mark}};
+    const Touched touched = touchedBy(dm, mark);
+    const QueryResult cards = db.select(QStringLiteral("SELECT AutoCounter FROM CreditMaster WHERE Bikou = :m"), m);
+    if (touched.isEmpty() && cards.isEmpty())
+        return false;
+    {
+        Transaction tx(db);
+        for (int i = 0; i < cards.size(); ++i)
+            CreditEditRules::install(dm).deleteRegistration(cards.toInt(i, QStringLiteral("AutoCounter")));
+        db.exec(QStringLiteral("DELETE FROM NyuuryokuDataBank WHERE Kubun = :m"), m);
+        db.exec(QStringLiteral("DELETE FROM NyuuryokuData WHERE Kubun = :m"), m);
+        tx.commit();
+    }
+    refreshCursorsOn(dm, {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("CreditMaster"),
+                          QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou")});
+    walkBalances(dm, touched);
+    return true;
+}

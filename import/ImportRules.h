@@ -1,0 +1,115 @@
+#pragma once
+// Taking a statement into the book: the rows of a file read with a column mapping, each with its
+// state (new, already in the book, repeated in the file, refused with the reason) and a proposed
+// category; writing the chosen rows through the ledgers' own rules (bank and cash/e-money) or the
+// credit page's registration (card), all in one transaction; the list of imports and their undo.
+//
+// Every row an import writes carries the mark "取込#<number>" in Kubun (the ledgers give it to the
+// counter-entries they make for the row as well; card registrations carry it in Bikou), so an undo
+// finds exactly those rows. The list of imports lives in the folder's settings file; a listed import
+// whose rows are gone (a write that did not commit) is not shown.
+#include "StatementColumns.h"
+#include "StatementReader.h"
+#include "data/DtmMobu.h"
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+
+enum class ImportTarget { Bank, Genkin, Card, None };
+enum class RowState { New, InBook, Repeated, Refused };
+
+namespace ImportTexts {
+QString stateCaption(RowState s);
+inline const QString BadDate = QStringLiteral("日付が読めません");
+inline const QString BadAmount = QStringLiteral("金額が読めません");
+inline const QString NoAmount = QStringLiteral("金額がありません");
+inline const QString BeyondLimit = QStringLiteral("金額が入力できる上限を超えています");
+inline const QString BeyondDates = QStringLiteral("日付が入力できる範囲の外です");
+inline const QString NoNendo = QStringLiteral("日付がどの年度にも入っていません");
+inline const QString CardRefund = QStringLiteral("マイナスの金額（返品・取消）はカードの利用として登録できません");
+inline const QString BadPayKind = QStringLiteral("支払区分が読めません");
+inline const QString Instalment = QStringLiteral("分割払い（%1回）は「ローン・クレジット」のページで登録してください");
+// Categories of rows nothing else tells about (when the household has them).
+inline const QString FallbackExpense = QStringLiteral("雑費");
+inline const QString FallbackIncome = QStringLiteral("その他収入");
+inline const QString NoMapping = QStringLiteral("日付と金額の列を選んでください。");
+inline const QString NothingChosen = QStringLiteral("取り込む行がありません。");
+inline const QString NoCategory = QStringLiteral("%1 行目の費目を選択してください。");
+QString done(int rows);
+QString balanceDiffers(Money book, Money file);
+inline const QString AskUndo = QStringLiteral("この取り込みで書き込んだ行をすべて削除します。\r\nよろしいですか？");
+inline const QString UndoGone = QStringLiteral("この取り込みの行はもうありません。");
+}
+
+struct ImportRow {
+    int line = 0;            // physical line of the file where the record began
+    QDate date;
+    QString description;
+    Money minus;             // withdrawal, expenditure or card purchase
+    Money plus;              // deposit or income
+    bool hasBalance = false;
+    Money balance;
+    QString categoryText;    // the file's own category column (a list exported by this program)
+    QString subItem;
+    QString note;
+    QString siharaiHouhou;   // card: "一括払い", "二回払い", "ボーナス一括払い"
+    RowState state = RowState::New;
+    QString reason;          // why a row is refused
+    int himokuCode = 0;      // proposed, then as the user chose; 0 = none yet
+    bool take = true;        // written when true (never for a refused row)
+};
+
+struct ImportPreview {
+    ImportTarget target = ImportTarget::None;
+    int kouzaCode = 0;
+    QString path;
+    QList<ImportRow> rows;
+    bool fileHasBalance = false;
+    int counts(RowState s) const;
+};
+
+struct ImportRecord {
+    int number = 0;
+    QDateTime when;
+    QString fileName;
+    int kouzaCode = 0;
+    QString kouzamei;
+    int rows = 0;
+};
+
+struct ImportResult {
+    int number = 0;
+    int rows = 0;
+    // When the file carries balances: the ledger's balance after its last row and the file's.
+    bool compared = false;
+    Money bookBalance, fileBalance;
+};
+
+namespace ImportRules {
+// Bank accounts take bank statements, purses and e-money cards cash ones, cards card ones.
+ImportTarget targetOf(int kouzaCode);
+QString markOf(int number); // "取込#<number>"
+
+// One record of the file as a row: values read, refusals with their reasons (no book lookups).
+ImportRow rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target);
+
+// Reads the whole file after its header into rows and gives them states and categories.
+// progress as StatementReader::read (false cancels with StatementError).
+ImportPreview preview(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &m,
+                      const StatementReader::Progress &progress = {});
+// The book-side steps of preview(), for rows made by hand: dates in no fiscal year refused; rows in
+// the book or repeated in the file marked and left out; categories proposed.
+void assess(TDtmMobu &dm, ImportPreview &p);
+
+// Writes the rows to take in one transaction, registers the import in the list and walks the
+// balances. Throws EngineError (nothing written) or a refusal text as StatementError.
+ImportResult write(TDtmMobu &dm, const ImportPreview &p);
+
+// Imports listed whose rows are still in the book, newest first.
+QList<ImportRecord> imports(TDtmMobu &dm);
+// Removes exactly the rows of one import in one transaction and walks the balances; false when
+// none of its rows was left.
+bool undo(TDtmMobu &dm, int number);
+}

@@ -1,0 +1,45 @@
+// Draws the statement import (the preview of a Shift_JIS bank statement), the list of imports and
+// the bank page after the import as PNG files (docs/screenshots), to look at them as a user would.
+#include "ScreenBook.h"
+#include "app/FormMobuly.h"
+#include "data/DtmMobu.h"
+#include "import/ImportDialog.h"
+#include "ledger/LedgerPage.h"
+#include <QTest>
+
+namespace {
+void sample(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3010, '銀行口座', 1, 'みずほ銀行')"));
+    db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (110, 'マルエツ', 110), (120, 'デンキダイ', 190)"));
+    db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
+                           "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ScreenBook book(argc, argv);
+    if (!book.start(sample))
+        return 1;
+    TDtmMobu &mobu = *book.mobu;
+    TFormMobuly &form = *book.form;
+    form.ButtonBankClick();
+    const QString path = QFINDTESTDATA("fixtures/bank_sjis.csv");
+    const StatementSniff sniff = StatementReader::sniff(path);
+    {
+        ImportDialog dlg(mobu, 3010, path, sniff, StatementColumns::guess(sniff.header), &form);
+        dlg.show();
+        (void)QTest::qWaitForWindowExposed(&dlg);
+        book.save(&dlg, QStringLiteral("import-preview.png"));
+        dlg.ButtonImportClick();
+    }
+    book.save(&form, QStringLiteral("import-bank-ledger.png"));
+    {
+        ImportListDialog list(mobu, &form);
+        list.show();
+        (void)QTest::qWaitForWindowExposed(&list);
+        book.save(&list, QStringLiteral("import-list.png"));
+    }
+    return 0;
+}

@@ -1,0 +1,533 @@
+// Statement import without a display: reading files (encodings, RFC 4180, title lines), dates and
+// amounts, the column guess and its memory, row states and categories, writing with the ledgers'
+// rules in one transaction, undo, and the files that must be refused.
+#include "tests/ledger/LedgerFixture.h"
+#include "data/FolderSettings.h"
+#include "import/ImportRules.h"
+#include "import/StatementColumns.h"
+#include "import/StatementReader.h"
+#include <QFile>
+#include <QStringEncoder>
+#include <QtTest>
+
+namespace {
+// The statements are of 2026; the book's own year is the current one.
+void year2026(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
+                           "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
+}
+
+QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("fixtures/") + name); }
+
+// The rows of a preview as "line date desc -minus +plus state[:reason] himoku".
+QStringList describe(const ImportPreview &p)
+{
+    QStringList out;
+    for (const ImportRow &r : p.rows) {
+        QString s = QStringLiteral("%1 %2 %3").arg(r.line).arg(r.date.toString(QStringLiteral("yyyy-MM-dd")), r.description);
+        if (!r.minus.isZero())
+            s += QStringLiteral(" -%1").arg(r.minus.toYen());
+        if (!r.plus.isZero())
+            s += QStringLiteral(" +%1").arg(r.plus.toYen());
+        s += QLatin1Char(' ') + ImportTexts::stateCaption(r.state);
+        if (!r.reason.isEmpty())
+            s += QLatin1Char(':') + r.reason;
+        out << s;
+    }
+    return out;
+}
+
+ImportPreview previewOf(Fx::Book &b, int kouza, const QString &path)
+{
+    const StatementSniff s = StatementReader::sniff(path);
+    return ImportRules::preview(*b.dm, kouza, path, s, StatementColumns::guess(s.header));
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+} // namespace
+
+class TstImport : public QObject {
+    Q_OBJECT
+private slots:
+    void dates_data();
+    void dates();
+    void amounts_data();
+    void amounts();
+    void payKinds();
+    void csvRecords_data();
+    void csvRecords();
+    void headerGuess();
+    void fixtures_data();
+    void fixtures();
+    void encodings();
+    void badFiles_data();
+    void badFiles();
+    void mappingRemembered();
+    void states_data();
+    void states();
+    void categories();
+    void writeAndUndo();
+    void failedWriteLeavesNothing();
+    void cardRegistrations();
+    void bigFileCancelled();
+};
+
+void TstImport::dates_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QDate>("date");
+    const QDate d(2026, 12, 16);
+    QTest::newRow("slash") << "2026/12/16" << d;
+    QTest::newRow("dash") << "2026-12-16" << d;
+    QTest::newRow("compact") << "20261216" << d;
+    QTest::newRow("kanji") << "2026年12月16日" << d;
+    QTest::newRow("full-width") << "２０２６／１２／１６" << d;
+    QTest::newRow("with time") << "2026/12/16 10:30" << d;
+    QTest::newRow("quoted") << "\"2026/1/5\"" << QDate(2026, 1, 5);
+    QTest::newRow("R letter") << "R8.12.16" << d;
+    QTest::newRow("Reiwa kanji") << "令和8年12月16日" << d;
+    QTest::newRow("Reiwa gannen") << "令和元年5月1日" << QDate(2019, 5, 1);
+    QTest::newRow("Heisei last day") << "H31.4.30" << QDate(2019, 4, 30);
+    QTest::newRow("Heisei after its end") << "H31.5.1" << QDate();
+    QTest::newRow("Reiwa before its start") << "R1.4.30" << QDate();
+    QTest::newRow("Showa") << "S64.1.7" << QDate(1989, 1, 7);
+    QTest::newRow("no such day") << "2026/02/30" << QDate();
+    QTest::newRow("month 13") << "R8.13.1" << QDate();
+    QTest::newRow("text") << "前残高" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TstImport::dates()
+{
+    QFETCH(QString, cell);
+    QFETCH(QDate, date);
+    QCOMPARE(StatementValues::parseDate(cell), date);
+}
+
+void TstImport::amounts_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("yen");
+    using S = StatementValues::AmountStatus;
+    QTest::newRow("plain") << "1234" << int(S::Ok) << qint64(1234);
+    QTest::newRow("separators") << "12,345" << int(S::Ok) << qint64(12345);
+    QTest::newRow("quoted") << "\"1,234\"" << int(S::Ok) << qint64(1234);
+    QTest::newRow("full-width") << "８，５００" << int(S::Ok) << qint64(8500);
+    QTest::newRow("yen sign and 円") << "¥1,000円" << int(S::Ok) << qint64(1000);
+    QTest::newRow("full-width yen") << "￥500" << int(S::Ok) << qint64(500);
+    QTest::newRow("minus") << "-500" << int(S::Ok) << qint64(-500);
+    QTest::newRow("full-width minus") << "－500" << int(S::Ok) << qint64(-500);
+    QTest::newRow("triangle") << "△1,200" << int(S::Ok) << qint64(-1200);
+    QTest::newRow("black triangle") << "▲300" << int(S::Ok) << qint64(-300);
+    QTest::newRow("plus") << "+3,000" << int(S::Ok) << qint64(3000);
+    QTest::newRow("empty") << "" << int(S::Empty) << qint64(0);
+    QTest::newRow("spaces") << "  " << int(S::Empty) << qint64(0);
+    QTest::newRow("letters") << "abc" << int(S::Bad) << qint64(0);
+    QTest::newRow("two signs") << "--5" << int(S::Bad) << qint64(0);
+    QTest::newRow("at the limit") << "99,999,999,999" << int(S::Ok) << qint64(99999999999);
+    QTest::newRow("beyond the limit") << "100,000,000,000" << int(S::BeyondLimit) << qint64(0);
+    QTest::newRow("far beyond") << "99999999999999999999999" << int(S::BeyondLimit) << qint64(0);
+}
+
+void TstImport::amounts()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, status);
+    QFETCH(qint64, yen);
+    const StatementValues::Amount a = StatementValues::parseAmount(cell);
+    QCOMPARE(int(a.status), status);
+    if (a.status == StatementValues::AmountStatus::Ok)
+        QCOMPARE(a.value.toYen(), yen);
+}
+
+void TstImport::payKinds()
+{
+    const QList<std::tuple<QString, QString, int>> cases = {
+        {"1回", "一括払い", 1},         {"", "一括払い", 1},         {"一括", "一括払い", 1},
+        {"2回", "二回払い", 2},         {"２回払い", "二回払い", 2}, {"ボーナス一括", "ボーナス一括払い", 1},
+        {"分割(6回)", "", 6},          {"分割12回", "", 12},
+    };
+    for (const auto &[cell, houhou, count] : cases) {
+        const auto k = StatementValues::parsePayKind(cell);
+        QVERIFY2(k, qPrintable(cell));
+        QCOMPARE(k->siharaiHouhou, houhou);
+        QCOMPARE(k->count, count);
+    }
+    QVERIFY(!StatementValues::parsePayKind(QStringLiteral("リボ")));
+}
+
+void TstImport::csvRecords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("records"); // fields joined by "|", "@line" appended
+    QTest::newRow("plain") << "a,b\r\nc,d\r\n" << QStringList{"a|b@1", "c|d@2"};
+    QTest::newRow("no final break") << "a,b\nc,d" << QStringList{"a|b@1", "c|d@2"};
+    QTest::newRow("quoted comma") << "\"a,b\",c\n" << QStringList{"a,b|c@1"};
+    QTest::newRow("escaped quote") << "\"say \"\"hi\"\"\",x\n" << QStringList{"say \"hi\"|x@1"};
+    QTest::newRow("line break in field") << "\"one\r\ntwo\",x\r\ny,z\r\n" << QStringList{"one\r\ntwo|x@1", "y|z@3"};
+    QTest::newRow("empty fields") << ",,\n" << QStringList{"||@1"};
+    QTest::newRow("blank lines skipped") << "a\n\n\nb\n" << QStringList{"a@1", "b@4"};
+    QTest::newRow("bare CR") << "a\rb\r" << QStringList{"a@1", "b@2"};
+    QTest::newRow("stray quote kept") << "ab\"c,d\n" << QStringList{"ab\"c|d@1"};
+    QTest::newRow("empty quoted") << "\"\",x\n" << QStringList{"|x@1"};
+}
+
+void TstImport::csvRecords()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, records);
+    // Fed whole and one character at a time: a block boundary anywhere changes nothing.
+    for (int step : {int(text.size()), 1}) {
+        QStringList got;
+        CsvParser p(QLatin1Char(','), [&](const QStringList &f, int line) {
+            got << f.join(QLatin1Char('|')) + QStringLiteral("@%1").arg(line);
+            return true;
+        });
+        for (int i = 0; i < text.size(); i += step)
+            p.feed(QStringView(text).mid(i, step));
+        p.finish();
+        QCOMPARE(got, records);
+    }
+}
+
+void TstImport::headerGuess()
+{
+    const QStringList h{"お取引日", "摘要", "お引出金額（円）", "お預入金額（円）", "差引残高"};
+    const ColumnMapping m = StatementColumns::guess(h);
+    QCOMPARE(m[ColumnRole::Date], 0);
+    QCOMPARE(m[ColumnRole::Description], 1);
+    QCOMPARE(m[ColumnRole::Withdrawal], 2);
+    QCOMPARE(m[ColumnRole::Deposit], 3);
+    QCOMPARE(m[ColumnRole::Balance], 4);
+    QCOMPARE(m[ColumnRole::Amount], -1);
+    // One signed amount, and this program's own export (備考 describes when nothing else does).
+    QCOMPARE(StatementColumns::guess({"日付", "入出金額", "内容"})[ColumnRole::Amount], 1);
+    const ColumnMapping own = StatementColumns::guess({"日付", "口座名", "費目", "内訳", "引出", "預入", "残高", "備考"});
+    QCOMPARE(own[ColumnRole::Category], 2);
+    QCOMPARE(own[ColumnRole::SubItem], 3);
+    QCOMPARE(own[ColumnRole::Description], 7);
+    QVERIFY(!StatementColumns::looksLikeHeader({"普通預金　入出金明細"}));
+    QVERIFY(!StatementColumns::looksLikeHeader({"口座番号", "1234567"}));
+    QCOMPARE(ColumnMapping::fromText(m.toText()), std::optional<ColumnMapping>(m));
+    QVERIFY(!ColumnMapping::fromText(QStringLiteral("Date=x")));
+}
+
+void TstImport::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("Shift_JIS bank, era dates, title lines")
+        << "bank_sjis.csv" << 3010 << "Shift_JIS"
+        << QStringList{"6 2026-01-04 前残高 取り込めません:金額がありません",
+                       "7 2026-01-05 ｶ)ﾏﾙｴﾂ -3240 新規",
+                       "8 2026-01-25 給与　ﾓﾌﾞﾘｰｼｮｳｼﾞ +250000 新規",
+                       "9 2026-02-01 ATM -20000 新規",
+                       "10 2026-02-27 ﾃﾞﾝｷﾀﾞｲ -8500 新規",
+                       "11 2026-03-10 振込手数料 -220 新規",
+                       "12 2026-03-15 ﾃｽﾄ 取り込めません:金額が読めません",
+                       "13  ﾃｽﾄ2 取り込めません:日付が読めません"};
+    QTest::newRow("UTF-8 BOM card, 2回 and 分割")
+        << "card_utf8bom.csv" << 4010 << "UTF-8"
+        << QStringList{"2 2026-01-10 ｽｰﾊﾟｰﾏﾙｴﾂ -1980 新規", "3 2026-01-15 家電のデンキ -59800 新規",
+                       "4 2026-02-01 ﾎﾃﾙ -120000 取り込めません:分割払い（6回）は「ローン・クレジット」のページで登録してください",
+                       "5 2026-02-03 ｶﾒﾗﾔ -30000 新規",
+                       "6 2026-02-05 返品 取り込めません:マイナスの金額（返品・取消）はカードの利用として登録できません"};
+    QTest::newRow("UTF-16 tab-separated e-money")
+        << "emoney_utf16.tsv" << 2010 << "UTF-16LE"
+        << QStringList{"2 2026-01-05 駅 +3000 新規", "3 2026-01-05 ｺﾝﾋﾞﾆ -540 新規", "4 2026-01-06 新宿～渋谷 -170 新規",
+                       "5 2026-01-06 新宿～渋谷 -170 ファイル内で重複"};
+    QTest::newRow("quoted commas, quotes, line breaks, formulas")
+        << "quoted.csv" << 3010 << "UTF-8"
+        << QStringList{"2 2026-03-01 ABC, Inc. -1000 新規", "3 2026-03-02 He said \"hi\" -500 新規", "4 2026-03-03 two lines -200 新規",
+                       "6 2026-03-04 =HYPERLINK(\"http://x\") -300 新規", "7 2026-03-05 ＝ＳＵＭ -400 新規"};
+}
+
+void TstImport::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kouza);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, rows);
+    Fx::Book b(year2026);
+    const StatementSniff s = StatementReader::sniff(fixture(file));
+    QCOMPARE(s.encoding, encoding);
+    const ImportPreview p = ImportRules::preview(*b.dm, kouza, fixture(file), s, StatementColumns::guess(s.header));
+    QCOMPARE(describe(p), rows);
+}
+
+void TstImport::encodings()
+{
+    const QString text = QStringLiteral("日付,摘要,金額\r\n2026/1/5,ｺﾝﾋﾞﾆ,-540\r\n");
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {QStringEncoder("Shift_JIS").encode(text), "Shift_JIS"},
+        {QStringEncoder("EUC-JP").encode(text), "EUC-JP"},
+        {text.toUtf8(), "UTF-8"},
+        {"\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
+        {QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2), "UTF-16LE"},
+        {QByteArray("date,shop,amount\r\n2026/1/5,cafe,500\r\n"), "UTF-8"},
+    };
+    for (const auto &[bytes, encoding] : cases) {
+        int bom = 0;
+        QCOMPARE(StatementReader::detectEncoding(bytes, &bom), encoding);
+        // And the text comes out whole.
+        if (!bytes.startsWith("date"))
+            QCOMPARE(StatementReader::sniffBytes(bytes, true).sample.value(0).value(1), QStringLiteral("ｺﾝﾋﾞﾆ"));
+    }
+}
+
+void TstImport::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char(i * 7);
+    QTest::newRow("binary") << binary << StatementTexts::NotText;
+    QTest::newRow("empty") << QByteArray() << StatementTexts::Empty;
+    QTest::newRow("only blank lines") << QByteArray("\r\n\r\n,,\r\n") << StatementTexts::Empty;
+    QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << StatementTexts::NotText;
+}
+
+void TstImport::badFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("bad.csv"), bytes);
+    try {
+        StatementReader::sniff(path);
+        QFAIL("accepted");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), text);
+    }
+}
+
+void TstImport::mappingRemembered()
+{
+    QTemporaryDir dir;
+    ColumnMapping m;
+    m[ColumnRole::Date] = 1;
+    m[ColumnRole::Amount] = 3;
+    StatementColumns::remember(dir.path(), 3010, m);
+    QCOMPARE(StatementColumns::remembered(dir.path(), 3010, 5), std::optional<ColumnMapping>(m));
+    QVERIFY(!StatementColumns::remembered(dir.path(), 3020, 5)); // per account
+    QVERIFY(!StatementColumns::remembered(dir.path(), 3010, 3)); // a narrower file: guessed again
+}
+
+void TstImport::states_data()
+{
+    // Rows already in account 3010 ("date yen desc", withdrawals), and the file's rows, with the
+    // state each gets.
+    QTest::addColumn<QStringList>("book");
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("states");
+    QTest::newRow("all new") << QStringList{} << QStringList{"2026-01-05,100,a", "2026-01-06,100,a"} << QStringList{"新規", "新規"};
+    QTest::newRow("same row twice in the file") << QStringList{} << QStringList{"2026-01-05,100,a", "2026-01-05,100,a"}
+                                                << QStringList{"新規", "ファイル内で重複"};
+    QTest::newRow("in the book") << QStringList{"2026-01-05 100 a"} << QStringList{"2026-01-05,100,a", "2026-01-05,100,b"}
+                                 << QStringList{"入力済み", "新規"};
+    QTest::newRow("one in the book, two in the file") << QStringList{"2026-01-05 100 a"}
+                                                      << QStringList{"2026-01-05,100,a", "2026-01-05,100,a"}
+                                                      << QStringList{"入力済み", "ファイル内で重複"};
+    QTest::newRow("other amount or date is new") << QStringList{"2026-01-05 100 a"}
+                                                 << QStringList{"2026-01-05,101,a", "2026-01-06,100,a"} << QStringList{"新規", "新規"};
+    QTest::newRow("description cut to the field") << QStringList{"2026-01-05 100 " + QString(30, QLatin1Char('x'))}
+                                                  << QStringList{"2026-01-05,100," + QString(35, QLatin1Char('x'))}
+                                                  << QStringList{"入力済み"};
+    QTest::newRow("no fiscal year") << QStringList{} << QStringList{"2030-01-05,100,a"} << QStringList{"取り込めません"};
+    QTest::newRow("beyond typed dates") << QStringList{} << QStringList{"2150-01-05,100,a"} << QStringList{"取り込めません"};
+}
+
+void TstImport::states()
+{
+    QFETCH(QStringList, book);
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, states);
+    Fx::Book b(year2026);
+    for (const QString &r : book) {
+        const QStringList f = r.split(QLatin1Char(' '));
+        b.db().exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou) VALUES (:d, 110, 3010, :y, :s)"),
+                    {{"d", f[0]}, {"y", QVariant::fromValue(Money::yen(f[1].toLongLong()))}, {"s", f[2]}});
+    }
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "s.csv", ("日付,出金,摘要\n" + file.join(QLatin1Char('\n')) + "\n").toUtf8());
+    const ImportPreview p = previewOf(b, 3010, path);
+    QStringList got;
+    for (const ImportRow &r : p.rows) {
+        got << ImportTexts::stateCaption(r.state);
+        // Only new and repeated rows are taken unless the user says otherwise.
+        QCOMPARE(r.take, r.state == RowState::New || r.state == RowState::Repeated);
+    }
+    QCOMPARE(got, states);
+}
+
+void TstImport::categories()
+{
+    Fx::Book b([](Database &db) {
+        year2026(db);
+        db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (1, 'マルエツ', 110), (2, 'マルエツ新宿店', 200)"));
+        db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou, Utiwake) VALUES "
+                               "('2025-01-01', 140, 3020, 5000, 'ﾄｳｷﾖｳﾃﾞﾝﾘﾖｸ', '電気'), ('2025-02-01', 150, 3020, 5000, 'ﾄｳｷﾖｳﾃﾞﾝﾘﾖｸ', '携帯電話')"));
+    });
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "c.csv",
+                                   "日付,摘要,出金,入金,費目\n"
+                                   "2026-01-05,ｶ)ﾏﾙｴﾂ,100,,\n"          // shop name, full-width and half-width alike
+                                   "2026-01-06,マルエツ新宿店,100,,\n"    // the longest shop name wins
+                                   "2026-01-07,ﾄｳｷﾖｳﾃﾞﾝﾘﾖｸ,100,,\n"       // the latest category given before, with its sub-item
+                                   "2026-01-08,ナニカ,100,,\n"             // unknown: the catch-all
+                                   "2026-01-09,ナニカ,,100,\n"
+                                   "2026-01-10,ナニカ,100,,食費\n");     // the file names the category
+    const ImportPreview p = previewOf(b, 3010, path);
+    QStringList got;
+    for (const ImportRow &r : p.rows)
+        got << QStringLiteral("%1/%2").arg(r.himokuCode).arg(r.subItem);
+    QCOMPARE(got, (QStringList{"110/", "200/", "150/携帯電話", "290/", "390/", "110/"}));
+}
+
+void TstImport::writeAndUndo()
+{
+    Fx::Book b(year2026);
+    b.setOpening(3010, 2026, 100000);
+    b.typeRow(LedgerKind::Bank, QDate(2026, 1, 2), Fx::Shokuhi, 1000, 0, 3010); // typed before: stays through the undo
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "w.csv",
+                                   "日付,摘要,出金,入金,残高,費目\n"
+                                   "2026-01-05,ATM,10000,,89000,現金引出し\n" // tied to the purse: a counter-entry there
+                                   "2026-01-06,給与,,200000,289000,給与\n"
+                                   "2026-01-07,ｶﾞｽ,3000,,286000,\n");
+    ImportPreview p = previewOf(b, 3010, path);
+    const ImportResult r = ImportRules::write(*b.dm, p);
+    QCOMPARE(r.rows, 3);
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), (QStringList{"99000", "89000", "289000", "286000"}));
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{"2026-01-05 530 +10000"});
+    QVERIFY(r.compared);
+    QCOMPARE(r.bookBalance, r.fileBalance);
+    QCOMPARE(ImportRules::imports(*b.dm).size(), 1);
+    QCOMPARE(ImportRules::imports(*b.dm).first().rows, 3);
+
+    // Taken again: every row is in the book already, and nothing is written.
+    ImportPreview again = previewOf(b, 3010, path);
+    QCOMPARE(again.counts(RowState::InBook), 3);
+    try {
+        ImportRules::write(*b.dm, again);
+        QFAIL("written");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), ImportTexts::NothingChosen);
+    }
+
+    // A second import, then the first undone: exactly its rows and counter-entries go.
+    const QString path2 = writeFile(dir, "w2.csv", "日付,摘要,出金\n2026-01-08,本,1500\n");
+    const ImportResult r2 = ImportRules::write(*b.dm, previewOf(b, 3010, path2));
+    QCOMPARE(r2.number, r.number + 1);
+    QVERIFY(!r2.compared);
+    QVERIFY(ImportRules::undo(*b.dm, r.number));
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), (QStringList{"99000", "97500"}));
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{});
+    const QList<ImportRecord> left = ImportRules::imports(*b.dm);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().number, r2.number);
+    QCOMPARE(left.first().kouzamei, QStringLiteral("A銀行"));
+    QVERIFY(!ImportRules::undo(*b.dm, r.number)); // gone already
+    // The ledger cursor shows what the tables hold.
+    b.choose(3010, 2026);
+    QCOMPARE(b.bank().recordCount(), 2);
+}
+
+void TstImport::failedWriteLeavesNothing()
+{
+    Fx::Book b(year2026);
+    // The third row's counter-entry in the purse fails, after two rows and one counter-entry went in.
+    b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuData.FailOnSecond BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "f.csv",
+                                   "日付,摘要,出金,費目\n2026-01-05,ATM,10000,現金引出し\n2026-01-06,本,500,\n"
+                                   "2026-01-07,ATM,20000,現金引出し\n2026-01-08,本,700,\n");
+    const ImportPreview p = previewOf(b, 3010, path);
+    QVERIFY_THROWS_EXCEPTION(EngineError, ImportRules::write(*b.dm, p));
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 0);
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), 0);
+    QVERIFY(ImportRules::imports(*b.dm).isEmpty()); // listed first, shown only with rows
+    b.choose(3010, 2026);
+    QCOMPARE(b.bank().recordCount(), 0);
+}
+
+void TstImport::cardRegistrations()
+{
+    Fx::Book b([](Database &db) {
+        year2026(db);
+        db.exec(QStringLiteral("UPDATE KouzaList SET Simebi = '15日', Siharaigetu = '翌月', Siharaibi = '10日', HikiotosiKouzaCode = 3010, "
+                               "KyuujituTaiouHouhou = '当日' WHERE KouzaCode = 4010"));
+    });
+    const ImportPreview p = previewOf(b, 4010, fixture(QStringLiteral("card_utf8bom.csv")));
+    const ImportResult r = ImportRules::write(*b.dm, p);
+    QCOMPARE(r.rows, 3);
+    const QString mark = ImportRules::markOf(r.number);
+    QCOMPARE(queryRows(b.db(), QStringLiteral("SELECT RiyouNengappi, LoanTitle, BunkatuKaisuu FROM CreditMaster ORDER BY AutoCounter")),
+             (QStringList{"2026-01-10 ｽｰﾊﾟｰﾏﾙｴﾂ 1", "2026-01-15 家電のデンキ 2", "2026-02-03 ｶﾒﾗﾔ 1"}));
+    QCOMPARE(b.count(QStringLiteral("SiharaiYoteihyou")), 4);
+    QCOMPARE(b.count(QStringLiteral("CreditShousai")), 4);
+    // Taken again: all three are registered already.
+    QCOMPARE(previewOf(b, 4010, fixture(QStringLiteral("card_utf8bom.csv"))).counts(RowState::InBook), 3);
+
+    // A withdrawal booked for one of them: the undo refuses and removes nothing.
+    b.db().exec(QStringLiteral("UPDATE CreditShousai SET Hikiotosizumika = 1 WHERE RecordID = (SELECT MIN(RecordID) FROM CreditShousai)"));
+    QVERIFY_THROWS_EXCEPTION(EngineError, ImportRules::undo(*b.dm, r.number));
+    QCOMPARE(b.count(QStringLiteral("CreditMaster")), 3);
+    b.db().exec(QStringLiteral("UPDATE CreditShousai SET Hikiotosizumika = 0"));
+    QVERIFY(ImportRules::undo(*b.dm, r.number));
+    QCOMPARE(b.count(QStringLiteral("CreditMaster")), 0);
+    QCOMPARE(b.count(QStringLiteral("SiharaiYoteihyou")), 0);
+    QCOMPARE(b.count(QStringLiteral("CreditShousai")), 0);
+    Q_UNUSED(mark);
+}
+
+void TstImport::bigFileCancelled()
+{
+    // A statement of many rows is read block by block with progress; cancelling stops it.
+    QTemporaryDir dir;
+    QByteArray bytes = "日付,摘要,出金\n";
+    const QByteArray line = "2026-01-05,ｺﾝﾋﾞﾆ,100\n";
+    while (bytes.size() < 3 * 1024 * 1024)
+        bytes += line;
+    const QString path = writeFile(dir, "big.csv", bytes);
+    const StatementSniff s = StatementReader::sniff(path);
+    int calls = 0;
+    qint64 rows = 0;
+    try {
+        StatementReader::read(path, s, [&](const QStringList &, int) { ++rows; return true; },
+                              [&](qint64 done, qint64 total) { ++calls; return done < total / 2; });
+        QFAIL("not cancelled");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), StatementTexts::Cancelled);
+    }
+    QVERIFY(calls >= 2);
+    QVERIFY(rows > 0 && rows < bytes.count('\n') - 1);
+
+    // A quote never closed runs to the end of the file: refused at the line it began on, not
+    // collected into memory.
+    QByteArray runaway = "日付,摘要,出金\n2026-01-05,ｺﾝﾋﾞﾆ,100\n2026-01-06,\"ｺﾝﾋﾞﾆ,100\n";
+    while (runaway.size() < 2 * 1024 * 1024)
+        runaway += line;
+    const QString runawayPath = writeFile(dir, "runaway.csv", runaway);
+    try {
+        StatementReader::read(runawayPath, StatementReader::sniff(runawayPath), [](const QStringList &, int) { return true; });
+        QFAIL("read to the end");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), StatementTexts::TooLong.arg(3));
+    }
+}
+
+QTEST_MAIN(TstImport)
+#include "tst_import.moc"
