@@ -27,6 +27,8 @@ namespace CreditEditTexts {
 // Deleting a registration with withdrawn instalments: what was removed, what stays and what is
 // still owed afterwards (the stored Zandaka, which the balance list sums).
 QString partlyDeleted(bool loan, int kept, int removed, Money removedAmount, Money zandaka);
+// A registration taken back whole (an import undone) while a withdrawal of it was booked.
+inline const QString HikiotosizumiAri = QStringLiteral("引落し済みのデータがあるので\r\n削除できません。");
 inline const QString AskDelAllNonHikiotosi = QStringLiteral("引き落とされていないすべてのデータを\r\n削除してよろしいですか？");
 }
 

@@ -29,8 +29,6 @@ struct Book {
     void exec(const QString &sql, const Params &p = {}) { dm.DatabaseMobu.exec(sql, p); }
     QueryResult select(const QString &sql, const Params &p = {}) { return dm.DatabaseMobu.select(sql, p); }
     qint64 count(const QString &sql, const Params &p = {}) { return select(sql, p).value(0, 0).toLongLong(); }
-    // Operations attach what they touch: start them with no table file attached.
-    void detach() { dm.DatabaseMobu.detachAll(); }
     void refreshAll()
     {
         for (Cursor *c : dm.listCursors())
@@ -260,7 +258,6 @@ private Q_SLOTS:
         Book b;
         for (int code : existingCodes)
             b.addKouza(code, existingKind.toUtf8().constData(), "既存");
-        b.detach();
         Kouza::registerFromNameList(b.dm, Kouza::NameList(list), checked);
         QCOMPARE(b.kouzaRows(kind.toUtf8().constData()), expected);
         QVERIFY(b.msgs.shown.isEmpty());
@@ -357,7 +354,6 @@ private Q_SLOTS:
         QCOMPARE(b.dm.TableUtiwakeShosai->recordCount(), 3);
         h.setInt(QStringLiteral("HimokuCode"), 315);
         h.setInt(QStringLiteral("HimokuCode"), 340);
-        b.detach();
         h.post();
         QVERIFY(b.utiwake(310).isEmpty());
         QCOMPARE(b.utiwake(340), subs);
@@ -408,7 +404,6 @@ private Q_SLOTS:
         QVERIFY(h.locate(QStringLiteral("HimokuCode"), 950));
         h.deleteRecord();
         QVERIFY(h.locate(QStringLiteral("HimokuCode"), 160));
-        b.detach();
         Himoku::restoreReservedCategories(b.dm);
         const QueryResult r = b.select(QStringLiteral("SELECT HimokuCode, Himokumei, HimokuZokusei FROM HimokuList "
                                                       "WHERE HimokuCode IN (250, 940, 950) ORDER BY HimokuCode"));
@@ -454,7 +449,6 @@ private Q_SLOTS:
         Cursor &u = *b.dm.TableUtiwakeShosai;
         QCOMPARE(u.recordCount(), 3);
         QVERIFY(u.locate(QStringLiteral("Utiwakemei"), current));
-        b.detach();
         Himoku::moveUtiwake(b.dm, up ? Himoku::Direction::Up : Himoku::Direction::Down);
         QCOMPARE(b.utiwake(290), expected);
         QCOMPARE(u.asString(QStringLiteral("Utiwakemei")), current);
@@ -490,7 +484,6 @@ private Q_SLOTS:
             b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei) VALUES (:c, :n)"),
                    {{QStringLiteral("c"), e.section(' ', 0, 0).toInt()}, {QStringLiteral("n"), e.section(' ', 1)}});
         b.refreshAll();
-        b.detach();
         Omise::registerShops(b.dm, checked);
         QCOMPARE(b.shops(), expected);
     }
@@ -520,7 +513,6 @@ private Q_SLOTS:
         QVERIFY(b.dm.TableOmiseList->locate(QStringLiteral("TenmeiCode"), 120));
         b.mark(marked);
         b.msgs.confirmAnswers = {answer};
-        b.detach();
         Omise::attachMarkedCategories(b.dm);
         const QList<QVariant> got = b.shopSlots(120);
         for (int i = 0; i < 3; ++i)
@@ -552,7 +544,6 @@ private Q_SLOTS:
         b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei) VALUES (120, 'B')"));
         b.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1, HimokuCode2) VALUES (140, 'D', 150, 150)"));
         b.refreshAll();
-        b.detach();
         Omise::ListupOmiseSelect(b.dm);
         // Written shop by shop in slot order; a repeated slot once; the stale pair is gone.
         const QueryResult r = b.select(QStringLiteral("SELECT TenmeiCode, HimokuCode FROM OmiseListSelect ORDER BY RecordID"));
