@@ -218,11 +218,7 @@ void Database::open(const QString &folder)
 // and says so when it is used.
 void Database::attachAvailable()
 {
-    QStringList names;
-    for (const auto &[key, def] : m_defs)
-        names << def.name;
-    names.sort();
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : tableNames()) {
         const QString path = tableFile(name);
         if (m_attached.contains(name) || !QFileInfo(path).isFile() || !fileIsPlain(path))
             continue;
@@ -279,24 +275,38 @@ void Database::checkOwnLeftovers()
 void Database::openAllTables()
 {
     requireOpen();
-    QStringList names;
-    for (const auto &[key, def] : m_defs)
-        names << def.name;
-    names.sort();
-    for (const QString &t : std::as_const(names))
+    for (const QString &t : tableNames())
         if (tableFileExists(t))
             attach(t);
+}
+
+QStringList Database::tableNames() const
+{
+    QStringList out;
+    for (const auto &[key, def] : m_defs)
+        out << def.name;
+    out.sort();
+    return out;
+}
+
+// Tables whose file is there and is no plain SQLite (other than `except`'s).
+QStringList Database::nonPlainTables(const QString &except) const
+{
+    QStringList out;
+    for (const QString &t : tableNames()) {
+        const QString path = tableFile(t);
+        if (t != except && QFileInfo(path).isFile() && !fileIsPlain(path))
+            out << t;
+    }
+    return out;
 }
 
 QStringList Database::lockedTables() const
 {
     QStringList out;
-    for (const auto &[key, def] : m_defs) {
-        const QString path = tableFile(def.name);
-        if (!m_attached.contains(def.name) && QFileInfo(path).isFile() && !fileIsPlain(path))
-            out << def.name;
-    }
-    out.sort();
+    for (const QString &t : nonPlainTables())
+        if (!m_attached.contains(t))
+            out << t;
     return out;
 }
 
@@ -521,11 +531,9 @@ bool Database::mayBeEncrypted(const TableDef &def, const QString &path) const
         return false;
     if (QFileInfo::exists(QDir(m_folder).filePath(QLatin1String(KeyFileName))))
         return true;
-    for (const auto &[key, other] : m_defs) {
-        const QString otherPath = tableFile(other.name);
-        if (other.encryptable && otherPath != path && QFileInfo(otherPath).isFile() && !fileIsPlain(otherPath))
+    for (const QString &other : nonPlainTables(def.name))
+        if (tableDef(other).encryptable)
             return true;
-    }
     return false;
 }
 
@@ -1344,10 +1352,7 @@ void Database::switchKeys(const QList<KeySwitch> &items, const QString &password
     }
     if (password.isEmpty()) {
         // No password left on any table: the folder has none, and its salt goes with it.
-        bool anyEncrypted = false;
-        for (const auto &[key, def] : m_defs)
-            anyEncrypted = anyEncrypted || (tableFileExists(def.name) && !fileIsPlain(tableFile(def.name)));
-        if (!anyEncrypted) {
+        if (nonPlainTables().isEmpty()) {
             QFile::remove(keyFile);
             m_salt.clear();
         }

@@ -178,6 +178,8 @@ private:
     void checkOwnLeftovers();
     bool attachKeyed(const QString &table, const QString &password);
     void attachLocked(const QString &password);
+    QStringList tableNames() const;
+    QStringList nonPlainTables(const QString &except = {}) const;
     QStringList lockedTables() const;
     void unlock(const QString &table);
     bool convertLegacy(const QString &password);

@@ -239,7 +239,7 @@ void TPasswordGroupWidget::SetDeletePassword(const QString &NewPassword)
                                                                            : PasswordTexts::Setting,
                                                      0, window());
         progress->setObjectName(QStringLiteral("PasswordProgress"));
-        PasswordRules::change(m_dm.DatabaseMobu, NewPassword);
+        PasswordRules::change(m_dm.DatabaseMobu, NewPassword, [&progress](int done, int total) { progress->setFraction(done, total); });
     } catch (const EngineError &e) {
         // Every table is still under its old password.
         Dialogs::instance().error(PasswordTexts::Failed + QStringLiteral("\r\n") + ErrorText::shown(e));

@@ -22,9 +22,9 @@ bool PasswordRules::isAllowedText(const QString &text)
 
 bool PasswordRules::isSet(Database &db) { return db.isEncrypted(QStringLiteral("NyuuryokuData")); }
 
-void PasswordRules::change(Database &db, const QString &newPassword)
+void PasswordRules::change(Database &db, const QString &newPassword, const Database::Progress &progress)
 {
     if (!isAllowedText(newPassword) || (!newPassword.isEmpty() && newPassword.size() < MinLength))
         throw EngineError(PasswordTexts::OnlyAlphaNum);
-    db.setTablesPassword(tables(), newPassword);
+    db.setTablesPassword(tables(), newPassword, progress);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class Database;
+#include "engine/Database.h"
 
 namespace PasswordTexts {
 inline const QString OnlyAlphaNum = QStringLiteral("半角英数字だけが入力できます。");
@@ -36,5 +36,6 @@ bool isAllowedText(const QString &text);
 bool isSet(Database &db);
 // Encrypts the nine tables with newPassword, or removes their encryption when it is empty; all of
 // them or none (see Database::setTablesPassword). A text the rules refuse is refused here too.
-void change(Database &db, const QString &newPassword);
+// progress(done, total) follows the tables as they are rewritten.
+void change(Database &db, const QString &newPassword, const Database::Progress &progress = {});
 }
