@@ -132,6 +132,11 @@ QueryResult ledgerRows(Database &db, const QString &table, const Params &year)
 }
 
 void statements(TDtmMobu &dm);
+} // namespace
+
+void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(const QString &, double, double)> &row);
+
+namespace {
 
 void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
 {
@@ -504,8 +509,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot copy %s\n", book.toUtf8().constData());
         return 1;
     }
-    return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
+    return runProgram(copy, [&dir](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
         interactive(mobu, shuukei, form);
+        longWork(mobu, dir.path(), [](const QString &what, double ms, double bound) { row(what, ms, bound); });
         form.SaveMobuDataSets();
     });
 }

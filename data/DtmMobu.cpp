@@ -21,7 +21,15 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
       QueryZandaka(DatabaseMobu), QueryPasswordChange(DatabaseMobu), QueryMakeTable(DatabaseMobu), m_messages(messages)
 {
     DatabaseMobu.registerTables(Tables::all());
-    DatabaseMobu.setPasswordPrompt([this](const QString &table) { return m_messages.password(table); });
+    // Once the password is given, opening the book (stretching the password into the keys, reading
+    // every table, converting an earlier build's encryption) is shown as under way until the start
+    // ends or asks again.
+    DatabaseMobu.setPasswordPrompt([this](const QString &table) {
+        std::optional<QString> pw = m_messages.password(table);
+        if (pw)
+            m_messages.busy(OpeningText);
+        return pw;
+    });
 
     TableKouzaList = make(QStringLiteral("KouzaList"));
     TableHimokuList = make(QStringLiteral("HimokuList"));
@@ -147,6 +155,10 @@ void TDtmMobu::setupAccountQuery(Query &q, int from, int to, bool withSiharaibi)
 TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 {
     m_terminate = false;
+    const struct BusyEnd {
+        UserMessages &m;
+        ~BusyEnd() { m.busyEnd(); }
+    } busyEnd{m_messages};
     // 1. Disconnect.
     for (Cursor *c : listCursors())
         c->close();

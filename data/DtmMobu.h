@@ -31,6 +31,8 @@ public:
     // Said once when the start rewrote tables encrypted by an earlier version in today's format.
     static inline const QString ConversionNotice =
         QStringLiteral("以前の版で暗号化されたデータを、新しい暗号化の形式に変換しました。\r\nパスワードは変わりません。");
+    // Shown while the book opens after its password was given.
+    static inline const QString OpeningText = QStringLiteral("家計簿を開いています...");
     QString dataFolder() const { return m_dataFolder; }
     QString privateFolder() const { return m_privateFolder; }
     // When not empty, replaces the fixed default data folder (tests and non-Windows homes).

@@ -12,4 +12,8 @@ public:
     virtual void error(const QString &text) = 0;       // error box, OK
     virtual bool confirm(const QString &text) = 0;     // Yes/No; true for Yes
     virtual std::optional<QString> password(const QString &table) = 0; // "Enter password"
+    // Long work that asks nothing meanwhile (opening the book after its password): what is being
+    // done, shown until busyEnd() or the next box or prompt. Nothing by default.
+    virtual void busy(const QString &what) { (void)what; }
+    virtual void busyEnd() {}
 };

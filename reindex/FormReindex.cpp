@@ -5,6 +5,7 @@
 #include "data/Tables.h"
 #include "engine/ErrorText.h"
 #include "engine/FolderLock.h"
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -181,16 +182,28 @@ void TFormReindex::ButtonExecuteClick()
         return;
     }
 
+    // The window says which table is under way and stays painted (moved, uncovered) between the
+    // tables; keys and clicks wait until the rebuild is done.
+    const auto painted = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Reindex::Observer observer;
-    observer.message = [this](const QString &text) {
+    observer.message = [this, painted](const QString &text) {
         PanelMsg->setText(text);
         PanelMsg->repaint();
+        painted();
     };
-    observer.progress = [this](int done) {
+    observer.progress = [this, painted](int done) {
         ProgressBar->setValue(done);
         ProgressBar->repaint();
+        painted();
     };
-    const Reindex::Result result = Reindex::run(DBMobuDb, observer);
+    const Reindex::Result result = [&] {
+        m_running = true;
+        const struct Ended {
+            bool &running;
+            ~Ended() { running = false; }
+        } ended{m_running};
+        return Reindex::run(DBMobuDb, observer);
+    }();
     // Let go of the files: Mobuly may be started on them next.
     DBMobuDb.close();
     busy.restore();
@@ -204,6 +217,14 @@ void TFormReindex::ButtonExecuteClick()
 }
 
 void TFormReindex::ButtonCloseClick() { close(); }
+
+void TFormReindex::closeEvent(QCloseEvent *event)
+{
+    if (m_running)
+        event->ignore(); // the window manager's close waits for the rebuild's end
+    else
+        QWidget::closeEvent(event);
+}
 
 void TFormReindex::SBAboutBoxClick()
 {

@@ -34,10 +34,12 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override; // not while the rebuild runs
 
 private:
     ReindexUi &m_ui;
     Database DBMobuDb;
     QString m_directory;
     bool m_centred = false;
+    bool m_running = false;
 };

@@ -22,11 +22,15 @@ QStringList g_shownDialogs;
 QStringList g_askedFiles;
 QPointer<QWidget> g_cover;
 
+std::unique_ptr<Progress> g_busy; // Dialogs::busy's window
+
 // The start's cover (the splash) hidden for the life of the object and shown again after, painted.
+// Whatever asks the user something takes down the busy window first: one window at a time.
 class CoverAside {
 public:
     CoverAside() : m_cover(g_cover)
     {
+        g_busy.reset();
         if (m_cover && m_cover->isVisible())
             m_cover->hide();
         else
@@ -147,6 +151,18 @@ bool Dialogs::askInformation(const QString &text)
         return g_responder->confirm(text);
     return box(QMessageBox::Information, QStringLiteral("情報"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
+
+void Dialogs::busy(const QString &what)
+{
+    if (g_busy)
+        g_busy->setText(what);
+    else {
+        g_busy = progress(what);
+        g_busy->setObjectName(QStringLiteral("BusyProgress")); // painted now, before the work blocks
+    }
+}
+
+void Dialogs::busyEnd() { g_busy.reset(); }
 
 std::optional<QString> Dialogs::password(const QString &table)
 {

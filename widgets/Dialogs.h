@@ -45,6 +45,10 @@ public:
     void error(const QString &text) override;
     bool confirm(const QString &text) override;
     std::optional<QString> password(const QString &table) override;
+    // A progress window with the text (made on the first call, its text changed on the next), taken
+    // down by busyEnd() or by the next box, prompt, chooser or dialog: one window at a time.
+    void busy(const QString &what) override;
+    void busyEnd() override;
 
     // A question with OK and Cancel (the navigator's delete); recorded and answered as a confirm.
     bool confirmOkCancel(const QString &text);

@@ -71,6 +71,7 @@ public:
         bool coverVisible = false;
         bool ownedByCover = false;
         int open = 0;
+        bool progressOpen = false; // a progress window was in sight with it
     };
     QList<Seen> seen;
     QList<std::optional<QString>> passwords; // answers of the prompts; none left: cancelled
@@ -114,6 +115,8 @@ private:
             s.coverVisible = cover && cover->isVisible();
             s.ownedByCover = cover && cover->isAncestorOf(w);
             s.open = open;
+            for (QWidget *p : QApplication::topLevelWidgets())
+                s.progressOpen = s.progressOpen || (p->isVisible() && qobject_cast<QProgressDialog *>(p));
             if (auto *b = qobject_cast<QMessageBox *>(w)) {
                 s.kind = QStringLiteral("box");
                 s.text = b->text();
@@ -269,7 +272,10 @@ private slots:
             QCOMPARE(s.kind, i < 2 ? QStringLiteral("prompt") : QStringLiteral("box"));
             QVERIFY2(!s.coverVisible, qPrintable(s.text));
             QVERIFY(!s.ownedByCover);
+            QVERIFY2(!s.progressOpen, qPrintable(s.text)); // the opening's window is down while asking
         }
+        // The wrong password was tried under the opening's progress window.
+        QCOMPARE(Dialogs::progressTexts(), QStringList{TDtmMobu::OpeningText});
         QCOMPARE(watch.seen[0].title, QStringLiteral("Enter password"));
         QCOMPARE(watch.seen[0].text, Dialogs::PasswordPromptText);
         QVERIFY(!watch.seen[0].text.contains(QStringLiteral("NyuuryokuData")));
@@ -284,6 +290,9 @@ private slots:
         }
         QCOMPARE(watch.seen.size(), 4);
         QVERIFY(!watch.seen[3].coverVisible);
+        QCOMPARE(Dialogs::progressTexts(), (QStringList{TDtmMobu::OpeningText, TDtmMobu::OpeningText}));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(w->isVisible() && qobject_cast<QProgressDialog *>(w))); // gone with the start
         QVERIFY(splash.isVisible());
     }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -261,6 +262,31 @@ private Q_SLOTS:
         QCOMPARE(ui->startFolders.last(), QFileInfo(folder->path()).absoluteFilePath());
         QCOMPARE(ui->shown.last(), qMakePair(QStringLiteral("plain"), Finished));
         QCOMPARE(form->ProgressBar->value(), 15);
+    }
+
+    // Between the tables the window repaints (other events run), and closing it from the window
+    // manager waits for the rebuild's end instead of leaving it half seen.
+    void windowLivesThroughTheRun()
+    {
+        QVERIFY(form->isVisible());
+        QStringList seenWhileRunning;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            if (seenWhileRunning.isEmpty()) {
+                form->close();
+                seenWhileRunning << QStringLiteral("close asked");
+            }
+            if (!seenWhileRunning.contains(form->PanelMsg->text()))
+                seenWhileRunning << form->PanelMsg->text();
+        });
+        tick.start(0);
+        execute();
+        tick.stop();
+        QVERIFY2(seenWhileRunning.size() > 3, qPrintable(seenWhileRunning.join(QLatin1Char('|'))));
+        QVERIFY(form->isVisible());
+        QCOMPARE(ui->shown.last(), qMakePair(QStringLiteral("plain"), Finished));
+        QTest::mouseClick(form->ButtonClose, Qt::LeftButton); // after the run the window closes
+        QVERIFY(!form->isVisible());
     }
 
     void messagesAndOrder()
