@@ -61,6 +61,7 @@ void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(con
 
     // The restore and the index rebuild on a folder of their own, so the window's book stays open.
     const QString other = QDir(scratch).filePath(QStringLiteral("restored"));
+    QDir().mkpath(other);
     if (BackupCopy().copyFolder(data, other) != BackupCopy::Result::Done) {
         failed("copy", other);
         return;
