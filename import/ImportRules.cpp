@@ -179,6 +179,9 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
             }
             touched.insert({p.kouzaCode, years.of(r->date).value_or(0)}, r->date);
         }
+        // The balances in the same transaction: a write stopped anywhere (an error, a kill) leaves
+        // no rows whose balances were never walked.
+        walkBalances(dm, touched);
         tx.commit();
     } catch (...) {
         // Rolled back: the ledgers' cursors drop the rows they posted meanwhile.
@@ -186,7 +189,6 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
         rules.refilter(LedgerKind::Genkin);
         throw;
     }
-    walkBalances(dm, touched);
     rules.refilter(k);
     ImportResult out;
     out.rows = int(rows.size());
@@ -587,10 +589,10 @@ bool ImportRules::undo(TDtmMobu &dm, int number)
             CreditEditRules::install(dm).deleteRegistration(cards.toInt(i, QStringLiteral("AutoCounter")));
         db.exec(QStringLiteral("DELETE FROM NyuuryokuDataBank WHERE Kubun = :m"), m);
         db.exec(QStringLiteral("DELETE FROM NyuuryokuData WHERE Kubun = :m"), m);
+        walkBalances(dm, touched);
         tx.commit();
     }
     refreshCursorsOn(dm, {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("CreditMaster"),
                           QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou")});
-    walkBalances(dm, touched);
     return true;
 }

@@ -6,7 +6,9 @@
 #include "import/ImportRules.h"
 #include "import/StatementColumns.h"
 #include "import/StatementReader.h"
+#include "tests/reliability/Torture.h"
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -77,6 +79,8 @@ private slots:
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
+    void killedImport_data();
+    void killedImport();
 };
 
 void TstImport::dates_data()
@@ -527,6 +531,107 @@ void TstImport::bigFileCancelled()
     } catch (const StatementError &e) {
         QCOMPARE(e.text(), StatementTexts::TooLong.arg(3));
     }
+}
+
+void TstImport::killedImport_data()
+{
+    // Where the writer dies: at a named write of the import, or at a moment after it began.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("first bank row") << "NyuuryokuDataBank:1" << -1;
+    QTest::newRow("half the bank rows") << "NyuuryokuDataBank:10000" << -1;
+    QTest::newRow("a counter-entry in the purse") << "NyuuryokuData:20" << -1;
+    QTest::newRow("a stored balance") << "zandaka:5" << -1;
+    QTest::newRow("the last balances") << "zandaka:19990" << -1;
+    QTest::newRow("in the commit") << "commit" << -1;
+    QTest::newRow("after the write") << "end" << -1;
+    QTest::newRow("50 ms in") << "none" << 50;
+    QTest::newRow("300 ms in") << "none" << 300;
+    QTest::newRow("800 ms in") << "none" << 800;
+}
+
+// A large statement taken into a bank account by a child killed during the writing: the folder
+// reopens as the program reopens it (Torture::check: journals rolled back, tables whole, every
+// transfer with its purse half) and holds all of the import's rows or none, with every stored
+// balance as the walk from the opening balance gives it.
+void TstImport::killedImport()
+{
+    QFETCH(QString, step);
+    QFETCH(int, afterMs);
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("MobuTable"));
+    Torture::seed(book);
+    const qint64 opening = 10000000; // yen, Torture::seed's
+    {
+        // A row typed before, after every imported one: the walk changes its balance.
+        Database db;
+        db.registerTables(Tables::all());
+        db.open(book);
+        db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Zandaka) VALUES "
+                               "('2026-12-31', 110, 3010, 10000000, :z)"),
+                {{QStringLiteral("z"), QVariant::fromValue(Money::yen(opening - 1000))}});
+    }
+    // 20,000 rows over the year, one in 400 a withdrawal into the purse (a counter-entry there,
+    // each of its own amount, as Torture::check wants a transfer).
+    const int n = 20000;
+    QByteArray csv = "日付,摘要,出金,入金,費目\n";
+    int transfers = 0;
+    for (int i = 0; i < n; ++i) {
+        const QDate d = QDate(2026, 1, 1).addDays(i * 363 / n);
+        if (i % 400 == 7)
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",ATM," + QByteArray::number(100000 + ++transfers) + ",,現金引出し\n";
+        else if (i % 7)
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",ｺﾝﾋﾞﾆ" + QByteArray::number(i % 300) + "," + QByteArray::number(100 + i % 900) + ",,\n";
+        else
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",給与,,5000,\n";
+    }
+    const QString path = writeFile(dir, "big.csv", csv);
+
+    QProcess child;
+    child.start(QStringLiteral(IMPORT_CHILD), {book, path, QStringLiteral("3010"), step});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("writing") || child.state() != QProcess::Running, 60000);
+    if (afterMs >= 0) {
+        QTest::qWait(afterMs);
+        killChild(child);
+    }
+    if (child.state() != QProcess::NotRunning)
+        QVERIFY(child.waitForFinished(120000));
+    out += child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || step == QLatin1String("none"), out.constData());
+    const bool finished = out.contains("done") || step == QLatin1String("end");
+
+    Torture::Committed committed;
+    const QStringList problems = Torture::check(book, committed);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    RecordingMessages msgs;
+    TDtmMobu dm(msgs);
+    QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+    Database &db = dm.DatabaseMobu;
+    const QString mark = ImportRules::markOf(1);
+    const int bank = queryRows(db, QStringLiteral("SELECT COUNT(*) FROM NyuuryokuDataBank WHERE Kubun = '%1'").arg(mark)).value(0).toInt();
+    const int purse = queryRows(db, QStringLiteral("SELECT COUNT(*) FROM NyuuryokuData WHERE Kubun = '%1'").arg(mark)).value(0).toInt();
+    QVERIFY2((bank == 0 && purse == 0) || (bank == n && purse == transfers), qPrintable(QStringLiteral("%1 bank rows, %2 purse rows").arg(bank).arg(purse)));
+    if (finished)
+        QCOMPARE(bank, n);
+    QCOMPARE(ImportRules::imports(dm).size(), bank ? 1 : 0);
+    // Every stored balance of both accounts is the walk's.
+    for (const auto &[table, kouza, start] : {std::tuple{QStringLiteral("NyuuryokuDataBank"), 3010, opening}, std::tuple{QStringLiteral("NyuuryokuData"), 1010, qint64(0)}}) {
+        const bool isBank = kouza == 3010;
+        const QueryResult r = db.select(QStringLiteral("SELECT %1 AS pl, %2 AS mi, Zandaka FROM %3 WHERE KouzaCode = :k ORDER BY Hizuke, RecordID")
+                                            .arg(isBank ? QStringLiteral("Azukeire") : QStringLiteral("Shuunyuu"),
+                                                 isBank ? QStringLiteral("Hikidasi") : QStringLiteral("Sishutu"), table),
+                                        {{QStringLiteral("k"), kouza}});
+        Money balance = Money::yen(start);
+        for (int i = 0; i < r.size(); ++i) {
+            balance += r.toMoney(i, QStringLiteral("pl")) - r.toMoney(i, QStringLiteral("mi"));
+            QVERIFY2(!r.isNull(i, QStringLiteral("Zandaka")) && r.toMoney(i, QStringLiteral("Zandaka")) == balance,
+                     qPrintable(QStringLiteral("%1 row %2: %3 stored, %4 walked").arg(table).arg(i).arg(r.toString(i, QStringLiteral("Zandaka")), balance.format())));
+        }
+    }
+    dm.closeAll();
 }
 
 QTEST_MAIN(TstImport)
