@@ -76,6 +76,8 @@ private slots:
     void states();
     void categories();
     void writeAndUndo();
+    void balancesWhereRowsLand_data();
+    void balancesWhereRowsLand();
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
@@ -449,6 +451,60 @@ void TstImport::writeAndUndo()
     QCOMPARE(b.bank().recordCount(), 2);
 }
 
+void TstImport::balancesWhereRowsLand_data()
+{
+    // Rows typed before ("date yen", negative out), the statement, and the balances afterwards in
+    // ledger order (date, then the order the rows were written: imported rows after typed ones of
+    // their date, in the file's order).
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("balances"); // "account: balance …"
+    QTest::newRow("before, between, on the dates of and after typed rows")
+        << 3010 << QStringList{"2026-01-05 -1000", "2026-03-01 5000"}
+        << QByteArray("日付,摘要,出金,入金\n2026-01-01,a,100,\n2026-01-05,b,200,\n2026-02-01,c,,300\n2026-03-01,d,400,\n2026-04-01,e,500,\n")
+        << QStringList{"3010: 99900 98900 98700 99000 104000 103600 103100"};
+    QTest::newRow("newest first, over two fiscal years")
+        << 3010 << QStringList{"2026-06-01 -100"}
+        << QByteArray("日付,摘要,出金\n2026-06-01,a,10\n2026-01-01,b,20\n2025-12-31,c,30\n2025-12-31,d,40\n")
+        << QStringList{"3010: 970 930 4980 4880 4870"};
+    // The charge goes through the ledger's rule (its counter-entry on the card), the rest beside it.
+    QTest::newRow("purse with a charge of an e-money card")
+        << 1010 << QStringList{"2026-02-01 -1000"}
+        << QByteArray("日付,摘要,出金,費目\n2026-01-10,ﾊﾟﾝ,300,\n2026-02-01,ﾁｬｰｼﾞ,2000,Suicaチャージ\n2026-03-01,ﾊﾟﾝ,500,\n")
+        << QStringList{"1010: 9700 8700 6700 6200", "2010: 2000"};
+}
+
+void TstImport::balancesWhereRowsLand()
+{
+    QFETCH(int, kouza);
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, balances);
+    Fx::Book b([](Database &db) {
+        year2026(db);
+        db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2025, '2025-01-01', '2025-12-31')"));
+    });
+    b.setOpening(3010, 2025, 1000);
+    b.setOpening(3010, 2026, kouza == 3010 && typed.size() == 1 ? 5000 : 100000);
+    b.setOpening(1010, 2026, 10000);
+    const LedgerKind k = kouza == 3010 ? LedgerKind::Bank : LedgerKind::Genkin;
+    b.choose(kouza, 2026);
+    for (const QString &t : typed) {
+        const qint64 yen = t.section(QLatin1Char(' '), 1).toLongLong();
+        b.typeRow(k, QDate::fromString(t.section(QLatin1Char(' '), 0, 0), Qt::ISODate), yen < 0 ? Fx::Shokuhi : Fx::Kyuuyo, yen < 0 ? -yen : 0,
+                  yen > 0 ? yen : 0, kouza);
+    }
+    QTemporaryDir dir;
+    ImportRules::write(*b.dm, previewOf(b, kouza, writeFile(dir, "b.csv", file)));
+    QStringList got;
+    for (const QString &line : balances) {
+        const int account = line.section(QLatin1Char(':'), 0, 0).toInt();
+        got << QStringLiteral("%1: %2").arg(account).arg(b.balances(KouzaRange::isBank(account) ? LedgerKind::Bank : LedgerKind::Genkin, account).join(QLatin1Char(' ')));
+    }
+    QCOMPARE(got, balances);
+}
+
 void TstImport::failedWriteLeavesNothing()
 {
     Fx::Book b(year2026);
@@ -542,13 +598,15 @@ void TstImport::killedImport_data()
     QTest::newRow("first bank row") << "NyuuryokuDataBank:1" << -1;
     QTest::newRow("half the bank rows") << "NyuuryokuDataBank:10000" << -1;
     QTest::newRow("a counter-entry in the purse") << "NyuuryokuData:20" << -1;
-    QTest::newRow("a stored balance") << "zandaka:5" << -1;
-    QTest::newRow("the last balances") << "zandaka:19990" << -1;
+    QTest::newRow("the balance of a later row") << "zandaka:1" << -1;
+    QTest::newRow("a balance walked in the purse") << "zandaka:30" << -1;
+    QTest::newRow("the last bank row") << "NyuuryokuDataBank:20000" << -1;
     QTest::newRow("in the commit") << "commit" << -1;
     QTest::newRow("after the write") << "end" << -1;
-    QTest::newRow("50 ms in") << "none" << 50;
+    QTest::newRow("5 ms in") << "none" << 5;
+    QTest::newRow("30 ms in") << "none" << 30;
+    QTest::newRow("100 ms in") << "none" << 100;
     QTest::newRow("300 ms in") << "none" << 300;
-    QTest::newRow("800 ms in") << "none" << 800;
 }
 
 // A large statement taken into a bank account by a child killed during the writing: the folder
