@@ -219,6 +219,8 @@ void TstImportGui::cardImportByKeys()
             return int(QDialog::Rejected);
         for (const ImportRow &r : f.preview().rows)
             states << ImportTexts::stateCaption(r.state);
+        // The instalment row says why it is left out, whole when the column is narrow.
+        states << f.model()->index(2, ImportPreviewModel::Reason).data(Qt::ToolTipRole).toString();
         // The first purchase's category typed: 食費; Enter takes it, Enter again takes the rows in.
         for (int i = 0; i < ImportPreviewModel::Category; ++i)
             key(Qt::Key_Right);
@@ -229,7 +231,7 @@ void TstImportGui::cardImportByKeys()
     });
     rec.clear();
     page->BtnTorikomi->click();
-    QCOMPARE(states, (QStringList{"新規", "新規", "取り込めません", "新規", "取り込めません"}));
+    QCOMPARE(states, (QStringList{"新規", "新規", "取り込めません", "新規", "取り込めません", ImportTexts::Instalment.arg(6)}));
     QVERIFY(rec.has(QStringLiteral("information"), ImportTexts::done(3)));
     Database &db = mobu->DatabaseMobu;
     // As the page registers them: 10 January closes on 15 January and is paid on 27 February (a
