@@ -78,6 +78,7 @@ private slots:
     void writeAndUndo();
     void balancesWhereRowsLand_data();
     void balancesWhereRowsLand();
+    void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
@@ -505,23 +506,43 @@ void TstImport::balancesWhereRowsLand()
     QCOMPARE(got, balances);
 }
 
+void TstImport::failedWriteLeavesNothing_data()
+{
+    // Which write fails, after earlier rows and a counter-entry went in; the line the error names.
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("line");
+    QTest::newRow("a counter-entry in the purse")
+        << "NyuuryokuData.Fail BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07'" << 4;
+    QTest::newRow("a plain bank row") << "NyuuryokuDataBank.Fail BEFORE INSERT ON NyuuryokuDataBank WHEN NEW.Hizuke = '2026-01-08'" << 5;
+    QTest::newRow("the balance of a later row")
+        << "NyuuryokuDataBank.Fail BEFORE UPDATE OF Zandaka ON NyuuryokuDataBank WHEN OLD.Hizuke = '2026-02-01'" << 0;
+}
+
 void TstImport::failedWriteLeavesNothing()
 {
+    QFETCH(QString, trigger);
+    QFETCH(int, line);
     Fx::Book b(year2026);
-    // The third row's counter-entry in the purse fails, after two rows and one counter-entry went in.
-    b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuData.FailOnSecond BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07' "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    b.typeRow(LedgerKind::Bank, QDate(2026, 2, 1), Fx::Shokuhi, 100, 0, 3010); // typed before, after the statement's rows
+    b.db().exec(QStringLiteral("CREATE TRIGGER %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(trigger));
     QTemporaryDir dir;
     const QString path = writeFile(dir, "f.csv",
                                    "日付,摘要,出金,費目\n2026-01-05,ATM,10000,現金引出し\n2026-01-06,本,500,\n"
                                    "2026-01-07,ATM,20000,現金引出し\n2026-01-08,本,700,\n");
     const ImportPreview p = previewOf(b, 3010, path);
-    QVERIFY_THROWS_EXCEPTION(EngineError, ImportRules::write(*b.dm, p));
-    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 0);
+    try {
+        ImportRules::write(*b.dm, p);
+        QFAIL("written");
+    } catch (const EngineError &e) {
+        if (line > 0)
+            QVERIFY2(e.userText().startsWith(QStringLiteral("%1 行目").arg(line)), qPrintable(e.userText()));
+    }
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 1);
     QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), 0);
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), QStringList{"-100"});
     QVERIFY(ImportRules::imports(*b.dm).isEmpty()); // listed first, shown only with rows
     b.choose(3010, 2026);
-    QCOMPARE(b.bank().recordCount(), 0);
+    QCOMPARE(b.bank().recordCount(), 1);
 }
 
 void TstImport::cardRegistrations()
