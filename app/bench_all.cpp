@@ -445,9 +445,16 @@ int main(int argc, char **argv)
 {
     if (argc > 2 && QByteArray(argv[1]) == "--window")
         return startOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+    const bool onlyStatements = argc > 1 && QByteArray(argv[1]) == "--statements";
+    if (onlyStatements) {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
         std::fprintf(stderr, "usage: bench_all [BOOK [BOOK40]]\n  every benchmark on BOOK (default $MOBULY_BENCH_BOOK, else a new 20-year book)\n"
-                             "  bench_all --window FOLDER   one start to the main window: milliseconds and peak RSS in MB\n");
+                             "  bench_all --window FOLDER   one start to the main window: milliseconds and peak RSS in MB\n"
+                             "  bench_all --statements [BOOK]   only the statement import and CSV export rows\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -465,6 +472,12 @@ int main(int argc, char **argv)
     SyntheticBook::create(cut, lastYear);
 
     std::printf("%-58s %14s %14s %7s\n", "operation", "Mobuly", "bound", "ratio");
+    if (onlyStatements) {
+        const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
+        if (!copyFolder(book, copy))
+            return 1;
+        return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &, TFormMobuly &) { statements(mobu); });
+    }
     for (const auto &[folder, years] : {std::pair{book, 20}, std::pair{book40, 40}}) {
         if (folder.isEmpty())
             continue;

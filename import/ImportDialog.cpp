@@ -160,6 +160,8 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::EditRole && index.column() == Category)
         return r.himokuCode;
+    if (role == Qt::ToolTipRole && index.column() == Reason && !r.reason.isEmpty())
+        return r.reason; // the whole reason where the column is too narrow for it
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const auto money = [](Money m) { return m.isZero() ? QString() : m.format(); };

@@ -6,6 +6,7 @@
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
 #include "ledger/LedgerRules.h"
+#include "ledger/LedgerWalk.h"
 #include "master/RuleRefusal.h"
 #include <QFileInfo>
 #include <algorithm>
@@ -69,12 +70,17 @@ struct FiscalYears {
             years.append({int(r.toInt(i, QStringLiteral("KaikeiNendo"))), Dates::fromSql(r.toString(i, QStringLiteral("NendoKaisibi"))),
                           Dates::fromSql(r.toString(i, QStringLiteral("NendoShuuryoubi")))});
     }
-    std::optional<int> of(const QDate &d) const
+    const Y *yearOf(const QDate &d) const
     {
         for (const Y &y : years)
             if (d >= y.from && d <= y.to)
-                return y.nendo;
-        return std::nullopt;
+                return &y;
+        return nullptr;
+    }
+    std::optional<int> of(const QDate &d) const
+    {
+        const Y *y = yearOf(d);
+        return y ? std::optional<int>(y->nendo) : std::nullopt;
     }
 };
 
@@ -125,18 +131,84 @@ void refreshCursorsOn(TDtmMobu &dm, const QStringList &tables)
     }
 }
 
+// The rows of one import in the ledger: each as a typed row would be booked. A row whose category
+// books a counter-entry (LedgerWalk::counterAccount) goes through the ledger cursor, whose
+// before-post rule writes it; every other row is inserted with one prepared statement, which is
+// all a post of such a row does. The balances are walked once, in memory, before anything is
+// written: each fiscal year the import touches from its opening balance, with the new rows where
+// the table will hold them (by date, after the rows already there on that date, in the file's
+// order), so that new rows are written with their balances and only later rows already in the
+// ledger whose balances change are rewritten. All in one transaction.
 ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
 {
     const LedgerKind k = p.target == ImportTarget::Bank ? LedgerKind::Bank : LedgerKind::Genkin;
     const bool bank = k == LedgerKind::Bank;
+    const Target t = targetFields(p.target);
+    Database &db = dm.DatabaseMobu;
     LedgerRules &rules = LedgerRules::install(dm);
     Cursor &ledger = rules.cursor(k);
     ledger.checkBrowseMode();
     const FiscalYears years(dm);
-    Touched touched;
+
+    QHash<int, std::optional<qint64>> taiou; // category -> its corresponding account (0: none)
+    {
+        const QueryResult r = db.select(QStringLiteral("SELECT HimokuCode, TaiouKouzaCode FROM HimokuList"));
+        for (int i = 0; i < r.size(); ++i)
+            taiou.insert(int(r.toInt(i, kHimokuCode)), r.toInt(i, QStringLiteral("TaiouKouzaCode")));
+    }
+
+    // The balances of the new rows (null: in no fiscal year) and the changed ones of rows already there.
+    QList<std::optional<Money>> balances(rows.size());
+    QList<QPair<qint64, Money>> changed;
+    {
+        QMap<int, QList<int>> byYear; // fiscal year -> the new rows in it, in date order
+        for (int i = 0; i < rows.size(); ++i)
+            if (const FiscalYears::Y *y = years.yearOf(rows[i]->date))
+                byYear[y->nendo].append(i);
+        for (auto it = byYear.begin(); it != byYear.end(); ++it) {
+            const FiscalYears::Y &y = *years.yearOf(rows[it.value().first()]->date);
+            QList<int> &news = it.value();
+            std::stable_sort(news.begin(), news.end(), [&](int a, int b) { return rows[a]->date < rows[b]->date; });
+            const QueryResult r = db.select(QStringLiteral("SELECT Hizuke, RecordID, %1 AS Plus, %2 AS Minus, Zandaka FROM %3 "
+                                                           "WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b ORDER BY Hizuke, RecordID")
+                                                .arg(t.plusField, t.minusField, t.table),
+                                            {{QStringLiteral("k"), p.kouzaCode}, {QStringLiteral("a"), Dates::toSql(y.from)},
+                                             {QStringLiteral("b"), Dates::toSql(y.to)}});
+            QList<LedgerWalk::BalanceRow> walk;
+            walk.reserve(r.size() + news.size());
+            int e = 0;
+            for (int n : std::as_const(news)) {
+                for (; e < r.size() && r.toDate(e, kHizuke) <= rows[n]->date; ++e)
+                    walk.append({r.toInt(e, QStringLiteral("RecordID")), LedgerWalk::moneyOf(r.value(e, QStringLiteral("Plus"))),
+                                 LedgerWalk::moneyOf(r.value(e, QStringLiteral("Minus"))), r.value(e, QStringLiteral("Zandaka"))});
+                walk.append({-1 - qint64(n), rows[n]->plus, rows[n]->minus, QVariant()});
+            }
+            for (; e < r.size(); ++e)
+                walk.append({r.toInt(e, QStringLiteral("RecordID")), LedgerWalk::moneyOf(r.value(e, QStringLiteral("Plus"))),
+                             LedgerWalk::moneyOf(r.value(e, QStringLiteral("Minus"))), r.value(e, QStringLiteral("Zandaka"))});
+            for (const auto &[id, value] : LedgerWalk::wrongBalances(LedgerRules::openingBalance(dm, p.kouzaCode, y.nendo), walk)) {
+                if (id < 0)
+                    balances[-1 - id] = value;
+                else
+                    changed.append({id, value});
+            }
+        }
+    }
+
+    const QString minus = t.minusField, plus = t.plusField;
+    // As the cursor stores a text: cut to the field's size, empty as NULL.
+    const auto textOf = [](const QString &s, int size) {
+        const QString c = cut(s, size);
+        return c.isEmpty() ? QVariant() : QVariant(c);
+    };
+    const auto money = [](Money m) { return m.isZero() ? QVariant() : QVariant(qlonglong(m.raw())); };
+    const QString insert = bank ? QStringLiteral("INSERT INTO %1.%1 (Hizuke, HimokuCode, KouzaCode, Kubun, Utiwake, Bikou, Hikidasi, Azukeire, Zandaka) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(quoteIdent(t.table))
+                                : QStringLiteral("INSERT INTO %1.%1 (Hizuke, HimokuCode, KouzaCode, Kubun, Utiwake, Tenmei, Bikou, Sishutu, Shuunyuu, Zandaka) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(quoteIdent(t.table));
+    const int utiwakeSize = fieldSize(dm, t.table, kUtiwake), descSize = fieldSize(dm, t.table, t.descField), noteSize = fieldSize(dm, t.table, kBikou);
     try {
-        // As rows typed one after another, with the counter-entries of the before-post rule; the
-        // balances are walked once afterwards, and no question is asked for a row of another year.
+        // No question is asked for a row of another year; the balances are those walked above.
         LedgerRules::Suspend noRecalc(rules, k, true, false);
         rules.setLeavingYearQuestionEnabled(k, false);
         struct Restore {
@@ -145,28 +217,39 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
             ~Restore() { r.setLeavingYearQuestionEnabled(k, true); }
         } restore{rules, k};
         ControlsSuspended quiet(ledger);
-        Transaction tx(dm.DatabaseMobu);
-        const QString minus = bank ? QStringLiteral("Hikidasi") : QStringLiteral("Sishutu");
-        const QString plus = bank ? QStringLiteral("Azukeire") : QStringLiteral("Shuunyuu");
-        for (const ImportRow *r : rows) {
+        Transaction tx(db);
+        const QString update = QStringLiteral("UPDATE %1.%1 SET Zandaka = ? WHERE RecordID = ?").arg(quoteIdent(t.table));
+        for (const auto &[id, value] : std::as_const(changed))
+            db.execBound(update, {QVariant(qlonglong(value.raw())), QVariant(id)});
+        QVector<QVariant> values;
+        for (int i = 0; i < rows.size(); ++i) {
+            const ImportRow *r = rows[i];
             try {
-                ledger.append();
-                ledger.setDate(kHizuke, r->date);
-                ledger.setInt(kHimokuCode, r->himokuCode);
-                ledger.setInt(kKouzaCode, p.kouzaCode);
-                ledger.setString(kKubun, mark);
-                ledger.setString(kUtiwake, r->subItem);
-                if (bank) {
-                    ledger.setString(kBikou, r->description);
+                if (LedgerWalk::counterAccount(k, p.kouzaCode, taiou.value(r->himokuCode), r->minus, r->plus)) {
+                    ledger.append();
+                    ledger.setDate(kHizuke, r->date);
+                    ledger.setInt(kHimokuCode, r->himokuCode);
+                    ledger.setInt(kKouzaCode, p.kouzaCode);
+                    ledger.setString(kKubun, mark);
+                    ledger.setString(kUtiwake, r->subItem);
+                    ledger.setString(t.descField, r->description);
+                    if (!bank)
+                        ledger.setString(kBikou, r->note);
+                    if (!r->minus.isZero())
+                        ledger.setMoney(minus, r->minus);
+                    if (!r->plus.isZero())
+                        ledger.setMoney(plus, r->plus);
+                    if (balances[i])
+                        ledger.setMoney(QStringLiteral("Zandaka"), *balances[i]);
+                    ledger.post();
                 } else {
-                    ledger.setString(kTenmei, r->description);
-                    ledger.setString(kBikou, r->note);
+                    values = {QVariant(Dates::toSql(r->date)), QVariant(qlonglong(r->himokuCode)), QVariant(qlonglong(p.kouzaCode)), QVariant(mark),
+                              textOf(r->subItem, utiwakeSize), textOf(r->description, descSize)};
+                    if (!bank)
+                        values << textOf(r->note, noteSize);
+                    values << money(r->minus) << money(r->plus) << (balances[i] ? QVariant(qlonglong(balances[i]->raw())) : QVariant());
+                    db.execBound(insert, values);
                 }
-                if (!r->minus.isZero())
-                    ledger.setMoney(minus, r->minus);
-                if (!r->plus.isZero())
-                    ledger.setMoney(plus, r->plus);
-                ledger.post();
             } catch (const EngineError &e) {
                 if (ledger.isEditing())
                     ledger.cancel();
@@ -177,7 +260,6 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
                     ledger.cancel();
                 throw;
             }
-            touched.insert({p.kouzaCode, years.of(r->date).value_or(0)}, r->date);
         }
         tx.commit();
     } catch (...) {
@@ -186,7 +268,6 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
         rules.refilter(LedgerKind::Genkin);
         throw;
     }
-    walkBalances(dm, touched);
     rules.refilter(k);
     ImportResult out;
     out.rows = int(rows.size());
@@ -587,10 +668,10 @@ bool ImportRules::undo(TDtmMobu &dm, int number)
             CreditEditRules::install(dm).deleteRegistration(cards.toInt(i, QStringLiteral("AutoCounter")));
         db.exec(QStringLiteral("DELETE FROM NyuuryokuDataBank WHERE Kubun = :m"), m);
         db.exec(QStringLiteral("DELETE FROM NyuuryokuData WHERE Kubun = :m"), m);
+        walkBalances(dm, touched);
         tx.commit();
     }
     refreshCursorsOn(dm, {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("CreditMaster"),
                           QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou")});
-    walkBalances(dm, touched);
     return true;
 }

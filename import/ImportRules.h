@@ -30,7 +30,10 @@ inline const QString BeyondDates = QStringLiteral("日付が入力できる範�
 inline const QString NoNendo = QStringLiteral("日付がどの年度にも入っていません");
 inline const QString CardRefund = QStringLiteral("マイナスの金額（返品・取消）はカードの利用として登録できません");
 inline const QString BadPayKind = QStringLiteral("支払区分が読めません");
-inline const QString Instalment = QStringLiteral("分割払い（%1回）は「ローン・クレジット」のページで登録してください");
+// An instalment purchase is registered from terms a statement does not carry (the annual rate of the
+// card's fee, the month of the first instalment): the household types them on the instalment page.
+inline const QString Instalment =
+    QStringLiteral("分割払い（%1回）は年利率と返済開始日が明細にないため、「クレジット」の「ｸﾚｼﾞｯﾄ入力（3回～）」で登録してください");
 // Categories of rows nothing else tells about (when the household has them).
 inline const QString FallbackExpense = QStringLiteral("雑費");
 inline const QString FallbackIncome = QStringLiteral("その他収入");

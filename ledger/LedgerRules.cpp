@@ -1,5 +1,6 @@
 #include "LedgerRules.h"
 #include "InputCurrencyRules.h"
+#include "LedgerWalk.h"
 #include "RuleRegistry.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
@@ -19,13 +20,9 @@ const QString kKubun = QStringLiteral("Kubun");
 QString plusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Shuunyuu") : QStringLiteral("Azukeire"); }
 QString minusField(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("Sishutu") : QStringLiteral("Hikidasi"); }
 
-// A stored MONEY value as read into a cursor row (empty counts as 0).
-Money moneyOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Double)
-        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
-    return Money::fromRaw(v.toLongLong());
-}
+using LedgerWalk::moneyOf;
+using LedgerWalk::BalanceRow;
+using LedgerWalk::wrongBalances;
 
 // Sets a flag for a scope.
 class FlagGuard {
@@ -47,25 +44,6 @@ public:
 private:
     Cursor &m_c;
 };
-
-// One row of a balance walk, in ledger order.
-struct BalanceRow {
-    qint64 id;
-    Money plus, minus;
-    QVariant stored;
-};
-
-// The running balances from the opening balance on; the rows whose stored balance is wrong.
-QList<QPair<qint64, Money>> wrongBalances(Money balance, const QList<BalanceRow> &rows)
-{
-    QList<QPair<qint64, Money>> changes;
-    for (const BalanceRow &r : rows) {
-        balance += r.plus - r.minus;
-        if (r.stored.isNull() || moneyOf(r.stored) != balance)
-            changes.append({r.id, balance});
-    }
-    return changes;
-}
 
 // Straight to the table: a cursor post per row costs ten times as much on a year of rows.
 void writeBalances(Database &db, const QString &table, const QList<QPair<qint64, Money>> &changes)
@@ -346,12 +324,11 @@ void LedgerRules::genkinBeforePost(Cursor &c)
         return;
     const qint64 kouza = c.asInt(kKouzaCode);
     if (!KouzaRange::isGenkin(kouza))
-        return;
-    const std::optional<qint64> taiou = taiouKouzaCode(m_dm, c.asInt(kHimokuCode));
-    if (!taiou || !(KouzaRange::isDenshiMoney(*taiou) || KouzaRange::isKariirekin(*taiou)))
-        return;
+        return; // no counter-entry: the category is not looked up
     const Money sishutu = c.asMoney(QStringLiteral("Sishutu")), shuunyuu = c.asMoney(QStringLiteral("Shuunyuu"));
-    if (sishutu.isZero() && shuunyuu.isZero())
+    const std::optional<qint64> taiou =
+        LedgerWalk::counterAccount(LedgerKind::Genkin, kouza, taiouKouzaCode(m_dm, c.asInt(kHimokuCode)), sishutu, shuunyuu);
+    if (!taiou)
         return;
 
     // The entry and its counter-entries are written together or not at all.
@@ -381,16 +358,13 @@ void LedgerRules::bankBeforePost(Cursor &c)
     if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
         return;
     const qint64 kouza = c.asInt(kKouzaCode);
-    const std::optional<qint64> taiou = taiouKouzaCode(m_dm, c.asInt(kHimokuCode));
+    const Money hikidasi = c.asMoney(QStringLiteral("Hikidasi")), azukeire = c.asMoney(QStringLiteral("Azukeire"));
+    const std::optional<qint64> taiou =
+        LedgerWalk::counterAccount(LedgerKind::Bank, kouza, taiouKouzaCode(m_dm, c.asInt(kHimokuCode)), hikidasi, azukeire);
     if (!taiou)
         return;
-    const bool toBank = KouzaRange::isBank(*taiou) && *taiou != kouza;
-    const bool toGenkin = !toBank && KouzaRange::isGenkinLedger(*taiou);
-    if (!toBank && !toGenkin)
-        return;
-    const Money hikidasi = c.asMoney(QStringLiteral("Hikidasi")), azukeire = c.asMoney(QStringLiteral("Azukeire"));
-    if (hikidasi.isZero() && azukeire.isZero())
-        return;
+    const bool toBank = KouzaRange::isBank(*taiou);
+    const bool toGenkin = !toBank;
     // At most one counter-entry; the withdrawal wins when both amounts are filled.
     const bool forHikidasi = !hikidasi.isZero();
     const Money amount = forHikidasi ? hikidasi : azukeire;

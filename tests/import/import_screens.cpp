@@ -1,5 +1,6 @@
-// Draws the statement import (the preview of a Shift_JIS bank statement), the list of imports and
-// the bank page after the import as PNG files (docs/screenshots), to look at them as a user would.
+// Draws the statement import (the preview of a Shift_JIS bank statement and of a card statement with
+// its refused rows), the list of imports and the bank page after the import as PNG files
+// (docs/screenshots), to look at them as a user would.
 #include "ScreenBook.h"
 #include "app/FormMobuly.h"
 #include "data/DtmMobu.h"
@@ -11,6 +12,8 @@ namespace {
 void sample(Database &db)
 {
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3010, '銀行口座', 1, 'みずほ銀行')"));
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, "
+                           "HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES (4010, 'クレジットカード', 0, 'Aカード', '15日', '翌月', '27日', 3010, '前営業日')"));
     db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (110, 'マルエツ', 110), (120, 'デンキダイ', 190)"));
     db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
                            "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
@@ -35,6 +38,14 @@ int main(int argc, char **argv)
         dlg.ButtonImportClick();
     }
     book.save(&form, QStringLiteral("import-bank-ledger.png"));
+    {
+        const QString card = QFINDTESTDATA("fixtures/card_utf8bom.csv");
+        const StatementSniff s = StatementReader::sniff(card);
+        ImportDialog dlg(mobu, 4010, card, s, StatementColumns::guess(s.header), &form);
+        dlg.show();
+        (void)QTest::qWaitForWindowExposed(&dlg);
+        book.save(&dlg, QStringLiteral("import-card-preview.png"));
+    }
     {
         ImportListDialog list(mobu, &form);
         list.show();

@@ -6,7 +6,9 @@
 #include "import/ImportRules.h"
 #include "import/StatementColumns.h"
 #include "import/StatementReader.h"
+#include "tests/reliability/Torture.h"
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -74,9 +76,14 @@ private slots:
     void states();
     void categories();
     void writeAndUndo();
+    void balancesWhereRowsLand_data();
+    void balancesWhereRowsLand();
+    void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
+    void killedImport_data();
+    void killedImport();
 };
 
 void TstImport::dates_data()
@@ -239,7 +246,8 @@ void TstImport::fixtures_data()
     QTest::newRow("UTF-8 BOM card, 2回 and 分割")
         << "card_utf8bom.csv" << 4010 << "UTF-8"
         << QStringList{"2 2026-01-10 ｽｰﾊﾟｰﾏﾙｴﾂ -1980 新規", "3 2026-01-15 家電のデンキ -59800 新規",
-                       "4 2026-02-01 ﾎﾃﾙ -120000 取り込めません:分割払い（6回）は「ローン・クレジット」のページで登録してください",
+                       "4 2026-02-01 ﾎﾃﾙ -120000 取り込めません:分割払い（6回）は年利率と返済開始日が明細にないため、"
+                       "「クレジット」の「ｸﾚｼﾞｯﾄ入力（3回～）」で登録してください",
                        "5 2026-02-03 ｶﾒﾗﾔ -30000 新規",
                        "6 2026-02-05 返品 取り込めません:マイナスの金額（返品・取消）はカードの利用として登録できません"};
     QTest::newRow("UTF-16 tab-separated e-money")
@@ -444,23 +452,97 @@ void TstImport::writeAndUndo()
     QCOMPARE(b.bank().recordCount(), 2);
 }
 
+void TstImport::balancesWhereRowsLand_data()
+{
+    // Rows typed before ("date yen", negative out), the statement, and the balances afterwards in
+    // ledger order (date, then the order the rows were written: imported rows after typed ones of
+    // their date, in the file's order).
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("balances"); // "account: balance …"
+    QTest::newRow("before, between, on the dates of and after typed rows")
+        << 3010 << QStringList{"2026-01-05 -1000", "2026-03-01 5000"}
+        << QByteArray("日付,摘要,出金,入金\n2026-01-01,a,100,\n2026-01-05,b,200,\n2026-02-01,c,,300\n2026-03-01,d,400,\n2026-04-01,e,500,\n")
+        << QStringList{"3010: 99900 98900 98700 99000 104000 103600 103100"};
+    QTest::newRow("newest first, over two fiscal years")
+        << 3010 << QStringList{"2026-06-01 -100"}
+        << QByteArray("日付,摘要,出金\n2026-06-01,a,10\n2026-01-01,b,20\n2025-12-31,c,30\n2025-12-31,d,40\n")
+        << QStringList{"3010: 970 930 4980 4880 4870"};
+    // The charge goes through the ledger's rule (its counter-entry on the card), the rest beside it.
+    QTest::newRow("purse with a charge of an e-money card")
+        << 1010 << QStringList{"2026-02-01 -1000"}
+        << QByteArray("日付,摘要,出金,費目\n2026-01-10,ﾊﾟﾝ,300,\n2026-02-01,ﾁｬｰｼﾞ,2000,Suicaチャージ\n2026-03-01,ﾊﾟﾝ,500,\n")
+        << QStringList{"1010: 9700 8700 6700 6200", "2010: 2000"};
+}
+
+void TstImport::balancesWhereRowsLand()
+{
+    QFETCH(int, kouza);
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, balances);
+    Fx::Book b([](Database &db) {
+        year2026(db);
+        db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2025, '2025-01-01', '2025-12-31')"));
+    });
+    b.setOpening(3010, 2025, 1000);
+    b.setOpening(3010, 2026, kouza == 3010 && typed.size() == 1 ? 5000 : 100000);
+    b.setOpening(1010, 2026, 10000);
+    const LedgerKind k = kouza == 3010 ? LedgerKind::Bank : LedgerKind::Genkin;
+    b.choose(kouza, 2026);
+    for (const QString &t : typed) {
+        const qint64 yen = t.section(QLatin1Char(' '), 1).toLongLong();
+        b.typeRow(k, QDate::fromString(t.section(QLatin1Char(' '), 0, 0), Qt::ISODate), yen < 0 ? Fx::Shokuhi : Fx::Kyuuyo, yen < 0 ? -yen : 0,
+                  yen > 0 ? yen : 0, kouza);
+    }
+    QTemporaryDir dir;
+    ImportRules::write(*b.dm, previewOf(b, kouza, writeFile(dir, "b.csv", file)));
+    QStringList got;
+    for (const QString &line : balances) {
+        const int account = line.section(QLatin1Char(':'), 0, 0).toInt();
+        got << QStringLiteral("%1: %2").arg(account).arg(b.balances(KouzaRange::isBank(account) ? LedgerKind::Bank : LedgerKind::Genkin, account).join(QLatin1Char(' ')));
+    }
+    QCOMPARE(got, balances);
+}
+
+void TstImport::failedWriteLeavesNothing_data()
+{
+    // Which write fails, after earlier rows and a counter-entry went in; the line the error names.
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("line");
+    QTest::newRow("a counter-entry in the purse")
+        << "NyuuryokuData.Fail BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07'" << 4;
+    QTest::newRow("a plain bank row") << "NyuuryokuDataBank.Fail BEFORE INSERT ON NyuuryokuDataBank WHEN NEW.Hizuke = '2026-01-08'" << 5;
+    QTest::newRow("the balance of a later row")
+        << "NyuuryokuDataBank.Fail BEFORE UPDATE OF Zandaka ON NyuuryokuDataBank WHEN OLD.Hizuke = '2026-02-01'" << 0;
+}
+
 void TstImport::failedWriteLeavesNothing()
 {
+    QFETCH(QString, trigger);
+    QFETCH(int, line);
     Fx::Book b(year2026);
-    // The third row's counter-entry in the purse fails, after two rows and one counter-entry went in.
-    b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuData.FailOnSecond BEFORE INSERT ON NyuuryokuData WHEN NEW.Hizuke = '2026-01-07' "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    b.typeRow(LedgerKind::Bank, QDate(2026, 2, 1), Fx::Shokuhi, 100, 0, 3010); // typed before, after the statement's rows
+    b.db().exec(QStringLiteral("CREATE TRIGGER %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(trigger));
     QTemporaryDir dir;
     const QString path = writeFile(dir, "f.csv",
                                    "日付,摘要,出金,費目\n2026-01-05,ATM,10000,現金引出し\n2026-01-06,本,500,\n"
                                    "2026-01-07,ATM,20000,現金引出し\n2026-01-08,本,700,\n");
     const ImportPreview p = previewOf(b, 3010, path);
-    QVERIFY_THROWS_EXCEPTION(EngineError, ImportRules::write(*b.dm, p));
-    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 0);
+    try {
+        ImportRules::write(*b.dm, p);
+        QFAIL("written");
+    } catch (const EngineError &e) {
+        if (line > 0)
+            QVERIFY2(e.userText().startsWith(QStringLiteral("%1 行目").arg(line)), qPrintable(e.userText()));
+    }
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 1);
     QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), 0);
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), QStringList{"-100"});
     QVERIFY(ImportRules::imports(*b.dm).isEmpty()); // listed first, shown only with rows
     b.choose(3010, 2026);
-    QCOMPARE(b.bank().recordCount(), 0);
+    QCOMPARE(b.bank().recordCount(), 1);
 }
 
 void TstImport::cardRegistrations()
@@ -527,6 +609,109 @@ void TstImport::bigFileCancelled()
     } catch (const StatementError &e) {
         QCOMPARE(e.text(), StatementTexts::TooLong.arg(3));
     }
+}
+
+void TstImport::killedImport_data()
+{
+    // Where the writer dies: at a named write of the import, or at a moment after it began.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("first bank row") << "NyuuryokuDataBank:1" << -1;
+    QTest::newRow("half the bank rows") << "NyuuryokuDataBank:10000" << -1;
+    QTest::newRow("a counter-entry in the purse") << "NyuuryokuData:20" << -1;
+    QTest::newRow("the balance of a later row") << "zandaka:1" << -1;
+    QTest::newRow("a balance walked in the purse") << "zandaka:30" << -1;
+    QTest::newRow("the last bank row") << "NyuuryokuDataBank:20000" << -1;
+    QTest::newRow("in the commit") << "commit" << -1;
+    QTest::newRow("after the write") << "end" << -1;
+    QTest::newRow("5 ms in") << "none" << 5;
+    QTest::newRow("30 ms in") << "none" << 30;
+    QTest::newRow("100 ms in") << "none" << 100;
+    QTest::newRow("300 ms in") << "none" << 300;
+}
+
+// A large statement taken into a bank account by a child killed during the writing: the folder
+// reopens as the program reopens it (Torture::check: journals rolled back, tables whole, every
+// transfer with its purse half) and holds all of the import's rows or none, with every stored
+// balance as the walk from the opening balance gives it.
+void TstImport::killedImport()
+{
+    QFETCH(QString, step);
+    QFETCH(int, afterMs);
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("MobuTable"));
+    Torture::seed(book);
+    const qint64 opening = 10000000; // yen, Torture::seed's
+    {
+        // A row typed before, after every imported one: the walk changes its balance.
+        Database db;
+        db.registerTables(Tables::all());
+        db.open(book);
+        db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Zandaka) VALUES "
+                               "('2026-12-31', 110, 3010, 10000000, :z)"),
+                {{QStringLiteral("z"), QVariant::fromValue(Money::yen(opening - 1000))}});
+    }
+    // 20,000 rows over the year, one in 400 a withdrawal into the purse (a counter-entry there,
+    // each of its own amount, as Torture::check wants a transfer).
+    const int n = 20000;
+    QByteArray csv = "日付,摘要,出金,入金,費目\n";
+    int transfers = 0;
+    for (int i = 0; i < n; ++i) {
+        const QDate d = QDate(2026, 1, 1).addDays(i * 363 / n);
+        if (i % 400 == 7)
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",ATM," + QByteArray::number(100000 + ++transfers) + ",,現金引出し\n";
+        else if (i % 7)
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",ｺﾝﾋﾞﾆ" + QByteArray::number(i % 300) + "," + QByteArray::number(100 + i % 900) + ",,\n";
+        else
+            csv += d.toString(QStringLiteral("yyyy/MM/dd")).toUtf8() + ",給与,,5000,\n";
+    }
+    const QString path = writeFile(dir, "big.csv", csv);
+
+    QProcess child;
+    child.start(QStringLiteral(IMPORT_CHILD), {book, path, QStringLiteral("3010"), step});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += child.readAllStandardOutput()).contains("writing") || child.state() != QProcess::Running, 60000);
+    if (afterMs >= 0) {
+        QTest::qWait(afterMs);
+        killChild(child);
+    }
+    if (child.state() != QProcess::NotRunning)
+        QVERIFY(child.waitForFinished(120000));
+    out += child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit || step == QLatin1String("none"), out.constData());
+    const bool finished = out.contains("done") || step == QLatin1String("end");
+
+    Torture::Committed committed;
+    const QStringList problems = Torture::check(book, committed);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    RecordingMessages msgs;
+    TDtmMobu dm(msgs);
+    QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+    Database &db = dm.DatabaseMobu;
+    const QString mark = ImportRules::markOf(1);
+    const int bank = queryRows(db, QStringLiteral("SELECT COUNT(*) FROM NyuuryokuDataBank WHERE Kubun = '%1'").arg(mark)).value(0).toInt();
+    const int purse = queryRows(db, QStringLiteral("SELECT COUNT(*) FROM NyuuryokuData WHERE Kubun = '%1'").arg(mark)).value(0).toInt();
+    QVERIFY2((bank == 0 && purse == 0) || (bank == n && purse == transfers), qPrintable(QStringLiteral("%1 bank rows, %2 purse rows").arg(bank).arg(purse)));
+    if (finished)
+        QCOMPARE(bank, n);
+    QCOMPARE(ImportRules::imports(dm).size(), bank ? 1 : 0);
+    // Every stored balance of both accounts is the walk's.
+    for (const auto &[table, kouza, start] : {std::tuple{QStringLiteral("NyuuryokuDataBank"), 3010, opening}, std::tuple{QStringLiteral("NyuuryokuData"), 1010, qint64(0)}}) {
+        const bool isBank = kouza == 3010;
+        const QueryResult r = db.select(QStringLiteral("SELECT %1 AS pl, %2 AS mi, Zandaka FROM %3 WHERE KouzaCode = :k ORDER BY Hizuke, RecordID")
+                                            .arg(isBank ? QStringLiteral("Azukeire") : QStringLiteral("Shuunyuu"),
+                                                 isBank ? QStringLiteral("Hikidasi") : QStringLiteral("Sishutu"), table),
+                                        {{QStringLiteral("k"), kouza}});
+        Money balance = Money::yen(start);
+        for (int i = 0; i < r.size(); ++i) {
+            balance += r.toMoney(i, QStringLiteral("pl")) - r.toMoney(i, QStringLiteral("mi"));
+            QVERIFY2(!r.isNull(i, QStringLiteral("Zandaka")) && r.toMoney(i, QStringLiteral("Zandaka")) == balance,
+                     qPrintable(QStringLiteral("%1 row %2: %3 stored, %4 walked").arg(table).arg(i).arg(r.toString(i, QStringLiteral("Zandaka")), balance.format())));
+        }
+    }
+    dm.closeAll();
 }
 
 QTEST_MAIN(TstImport)

@@ -1,7 +1,9 @@
 // Statements through the window with the keys a user presses: a Shift_JIS bank statement taken
 // into the bank page (a row left out with Space, a category chosen by typing, Enter to take them
 // in), the ledger saved as CSV, the import undone from the list; and the round trip of both ledgers
-// (saved as CSV, taken into an empty account of the same kind, the same rows).
+// (saved as CSV, taken into an empty account of the same kind, the same rows); a card statement
+// taken in on the credit page (registered as the page registers a purchase) and an e-money one on the
+// cash page (the ledger's own counter-entries and balances).
 #include "MainWindowFixture.h"
 #include "GuiKeys.h"
 #include "app/FormMobuly.h"
@@ -10,6 +12,7 @@
 #include "import/CsvSaveDialog.h"
 #include "import/ImportDialog.h"
 #include "ledger/LedgerPage.h"
+#include "credit/CreditPurchasePage.h"
 #include "credit/SiharaiYoteihyouPage.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -31,9 +34,13 @@ const int Y = QDate::currentDate().year(); // the creator's fiscal year, closing
 void seed(Database &db)
 {
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES "
-                           "(1020, '現金', 1, 'へそくり'), (3010, '銀行口座', 1, 'A銀行'), (3020, '銀行口座', 1, 'B銀行')"));
+                           "(1020, '現金', 1, 'へそくり'), (2010, '電子マネー', 1, 'Suica'), (3010, '銀行口座', 1, 'A銀行'), "
+                           "(3020, '銀行口座', 1, 'B銀行')"));
+    // A card closing on the 15th, paid from A銀行 on the 27th of the next month (the business day before).
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, "
+                           "HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES (4010, 'クレジットカード', 0, 'Aカード', '15日', '翌月', '27日', 3010, '前営業日')"));
     db.exec(QStringLiteral("INSERT INTO HimokuList (HimokuCode, Himokumei, HimokuZokusei, TaiouKouzaCode) VALUES "
-                           "(530, '現金引出し', '支出－', 1010)"));
+                           "(530, '現金引出し', '支出－', 1010), (510, 'Suicaチャージ', '支出－', 2010)"));
     // The statement fixture is of 2026; the book's year is the current one.
     db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
                            "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
@@ -73,6 +80,8 @@ private slots:
         Dialogs::resetResponder();
     }
     void importSaveUndoByKeys();
+    void cardImportByKeys();
+    void emoneyImportByKeys();
     void everyListSaves();
     void roundTrip_data();
     void roundTrip();
@@ -184,6 +193,136 @@ void TstImportGui::importSaveUndoByKeys()
     QVERIFY(rec.has(QStringLiteral("confirm"), ImportTexts::AskUndo));
     QCOMPARE(rows(db, "SELECT COUNT(*) FROM NyuuryokuDataBank"), QStringList{"0"});
     QCOMPARE(bank->Grid->model()->rowCount(), 0);
+}
+
+// The credit page's "明細を取り込む…" with a card statement: Enter takes the rows in; each purchase is
+// registered with the withdrawals the credit page works out from the card's settings.
+void TstImportGui::cardImportByKeys()
+{
+    startProgram();
+    form->ButtonCredit->click();
+    QCoreApplication::processEvents();
+    auto *page = form->page<CreditPurchasePage>(MobuPage::CreditInput12);
+    QCOMPARE(page->ComboBoxCredit->currentText(), QStringLiteral("Aカード"));
+    const int at = page->ComboCreditNendo->findText(QStringLiteral("2026"));
+    QVERIFY(at >= 0);
+    if (page->ComboCreditNendo->currentIndex() != at) {
+        page->ComboCreditNendo->setCurrentIndex(at);
+        page->ComboCreditNendoPropertiesCloseUp();
+    }
+
+    QStringList states;
+    Dialogs::answerNextFile(QFINDTESTDATA("fixtures/card_utf8bom.csv"));
+    Dialogs::answerNextDialog([&states](QDialog &d) {
+        auto &f = dynamic_cast<ImportDialog &>(d);
+        if (!shownActive(&f) || QApplication::focusWidget() != f.Grid)
+            return int(QDialog::Rejected);
+        for (const ImportRow &r : f.preview().rows)
+            states << ImportTexts::stateCaption(r.state);
+        // The instalment row says why it is left out, whole when the column is narrow.
+        states << f.model()->index(2, ImportPreviewModel::Reason).data(Qt::ToolTipRole).toString();
+        // The first purchase's category typed: 食費; Enter takes it, Enter again takes the rows in.
+        for (int i = 0; i < ImportPreviewModel::Category; ++i)
+            key(Qt::Key_Right);
+        typeText(QStringLiteral("食"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        return f.result();
+    });
+    rec.clear();
+    page->BtnTorikomi->click();
+    QCOMPARE(states, (QStringList{"新規", "新規", "取り込めません", "新規", "取り込めません", ImportTexts::Instalment.arg(6)}));
+    QVERIFY(rec.has(QStringLiteral("information"), ImportTexts::done(3)));
+    Database &db = mobu->DatabaseMobu;
+    // As the page registers them: 10 January closes on 15 January and is paid on 27 February (a
+    // Friday); the two payments of 15 January fall on 27 February and 27 March; the bonus purchase
+    // of February on the summer bonus withdrawal of 27 August. Paid from the card's bank.
+    QCOMPARE(rows(db, "SELECT KouzaCode, LoanTitle, RiyouNengappi, HimokuCode, CreditKingaku / 10000, BunkatuKaisuu, HikiotosisakiKouzaCode "
+                      "FROM CreditMaster ORDER BY RiyouNengappi"),
+             (QStringList{"4010 ｽｰﾊﾟｰﾏﾙｴﾂ 2026-01-10 110 1980 1 3010", "4010 家電のデンキ 2026-01-15 290 59800 2 3010",
+                          "4010 ｶﾒﾗﾔ 2026-02-03 290 30000 1 3010"}));
+    QCOMPARE(rows(db, "SELECT Hizuke, LoanTitle, Hikiotosibi, Hikiotosigaku / 10000, HikiotosisakiCode, Shubetu FROM SiharaiYoteihyou "
+                      "ORDER BY Hikiotosibi, AutoCounter"),
+             (QStringList{"2026-01-10 ｽｰﾊﾟｰﾏﾙｴﾂ 2026-02-27 1980 3010 一", "2026-01-15 家電のデンキ 2026-02-27 29900 3010 ２",
+                          "2026-01-15 家電のデンキ 2026-03-27 29900 3010 ２", "2026-02-03 ｶﾒﾗﾔ 2026-08-27 30000 3010 ボ"}));
+    // A card purchase writes no ledger row until its withdrawal is booked.
+    QCOMPARE(rows(db, "SELECT COUNT(*) FROM NyuuryokuData"), QStringList{"0"});
+    QCOMPARE(rows(db, "SELECT COUNT(*) FROM NyuuryokuDataBank"), QStringList{"0"});
+    // The page lists them.
+    QCOMPARE(page->GridCredit->model()->rowCount(), 3);
+}
+
+// The cash page's "明細を取り込む…" with an e-money card's statement (UTF-16, tab-separated): the
+// card chosen with the keys, a category typed, Enter; the rows in the e-money account with their
+// balances, which agree with the file's, and no counter-entry (the ledger books none for e-money rows).
+// Then the purse's statement, whose charge of the card is booked on the card as the ledger does.
+void TstImportGui::emoneyImportByKeys()
+{
+    startProgram();
+    form->ButtonGenkin->click();
+    QCoreApplication::processEvents();
+    auto *cash = form->page<GenkinPage>(MobuPage::Genkin);
+    chooseByKeys(cash->ComboBoxGenkin(), QStringLiteral("Suica"));
+    const int at = cash->ComboNendo->findText(QStringLiteral("2026"), Qt::MatchContains);
+    QVERIFY(at >= 0);
+    if (cash->ComboNendo->currentIndex() != at) {
+        cash->ComboNendo->setCurrentIndex(at);
+        cash->ComboNendoCloseUp();
+    }
+
+    const auto importByKeys = [&](const QString &path, const QString &typed) {
+        QStringList states;
+        Dialogs::answerNextFile(path);
+        Dialogs::answerNextDialog([&states, typed](QDialog &d) {
+            auto &f = dynamic_cast<ImportDialog &>(d);
+            if (!shownActive(&f) || QApplication::focusWidget() != f.Grid)
+                return int(QDialog::Rejected);
+            for (const ImportRow &r : f.preview().rows)
+                states << ImportTexts::stateCaption(r.state);
+            // Down to the second row, over to its category, typed.
+            key(Qt::Key_Down);
+            for (int i = 0; i < ImportPreviewModel::Category; ++i)
+                key(Qt::Key_Right);
+            typeText(typed);
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+            return f.result();
+        });
+        rec.clear();
+        cash->BtnTorikomi->click();
+        return states;
+    };
+    // Two equal fares on one day are two real ones: marked, and taken.
+    QCOMPARE(importByKeys(QFINDTESTDATA("fixtures/emoney_utf16.tsv"), QStringLiteral("食")),
+             (QStringList{"新規", "新規", "新規", "ファイル内で重複"}));
+    QVERIFY(rec.has(QStringLiteral("information"), ImportTexts::done(4))); // and no balance difference
+    Database &db = mobu->DatabaseMobu;
+    const char *cols = "SELECT KouzaCode, Hizuke, HimokuCode, Tenmei, Shuunyuu / 10000, Sishutu / 10000, Zandaka / 10000 FROM NyuuryokuData "
+                       "ORDER BY KouzaCode, Hizuke, RecordID";
+    QCOMPARE(rows(db, cols), (QStringList{"2010 2026-01-05 390 駅 3000  3000", "2010 2026-01-05 110 ｺﾝﾋﾞﾆ  540 2460",
+                                           "2010 2026-01-06 290 新宿～渋谷  170 2290", "2010 2026-01-06 290 新宿～渋谷  170 2120"}));
+    QCOMPARE(cash->Grid->model()->rowCount(), 4);
+
+    // The purse: a charge of the card in the category tied to it; its counter-entry lands on the card.
+    QVERIFY(shownActive(form.get())); // back in the main window once the dialog closed
+    chooseByKeys(cash->ComboBoxGenkin(), QStringLiteral("財布"));
+    const QString purse = folder->file(QStringLiteral("purse.csv"));
+    {
+        QFile f(purse);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("日付,摘要,出金\r\n2026/01/07,ﾊﾟﾝ,300\r\n2026/01/08,ﾁｬｰｼﾞ,2000\r\n");
+    }
+    QCOMPARE(importByKeys(purse, QStringLiteral("Su")), (QStringList{"新規", "新規"}));
+    QCOMPARE(rows(db, cols), (QStringList{"1010 2026-01-07 290 ﾊﾟﾝ  300 -300", "1010 2026-01-08 510 ﾁｬｰｼﾞ  2000 -2300",
+                                           "2010 2026-01-05 390 駅 3000  3000", "2010 2026-01-05 110 ｺﾝﾋﾞﾆ  540 2460",
+                                           "2010 2026-01-06 290 新宿～渋谷  170 2290", "2010 2026-01-06 290 新宿～渋谷  170 2120",
+                                           "2010 2026-01-08 510  2000  4120"}));
+    // Undone: the purse's rows and the counter-entry go, the card's balances are walked back.
+    const QList<ImportRecord> list = ImportRules::imports(*mobu);
+    QCOMPARE(list.size(), 2);
+    QVERIFY(ImportRules::undo(*mobu, list.first().number));
+    QCOMPARE(rows(db, cols).size(), 4);
+    QCOMPARE(rows(db, "SELECT Zandaka / 10000 FROM NyuuryokuData WHERE KouzaCode = 2010 ORDER BY Hizuke, RecordID").last(), QStringLiteral("2120"));
 }
 
 void TstImportGui::everyListSaves()
