@@ -435,7 +435,10 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
     const FiscalYears years(dm);
 
     // What the account already holds, as a multiset: the first n rows of the file equal to n rows
-    // in the book are in it already (taking the same statement twice doubles nothing).
+    // in the book are in it already (taking the same statement twice doubles nothing). A row of the
+    // book without a description (a counter-entry, such as the charge of an e-money card typed in
+    // the purse, or a row typed without one) stands for a file row of its date and amounts that no
+    // described row matched, once.
     QHash<QString, int> inBook;
     {
         const QString plus = t.plusField.isEmpty() ? QStringLiteral("0") : t.plusField;
@@ -511,8 +514,10 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
         }
         const QString desc = cut(row.description, descSize);
         const QString key = dupKey(row.date, row.minus, row.plus, desc);
+        const QString blank = dupKey(row.date, row.minus, row.plus, QString());
         const int n = ++seen[key];
-        if (n <= inBook.value(key)) {
+        if (inBook.value(key) > 0 || inBook.value(blank) > 0) {
+            --inBook[inBook.value(key) > 0 ? key : blank];
             row.state = RowState::InBook;
             row.take = false;
         } else if (n > 1) {

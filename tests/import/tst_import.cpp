@@ -352,6 +352,13 @@ void TstImport::states_data()
     QTest::newRow("description cut to the field") << QStringList{"2026-01-05 100 " + QString(30, QLatin1Char('x'))}
                                                   << QStringList{"2026-01-05,100," + QString(35, QLatin1Char('x'))}
                                                   << QStringList{"入力済み"};
+    // A counter-entry (the charge typed in the purse) or a row typed without a description is the
+    // file's row of its date and amount; described rows are matched first, each book row once.
+    QTest::newRow("a row without description") << QStringList{"2026-01-05 100 "} << QStringList{"2026-01-05,100,チャージ"}
+                                              << QStringList{"入力済み"};
+    QTest::newRow("described first, the blank one once")
+        << QStringList{"2026-01-05 100 ", "2026-01-05 100 a"} << QStringList{"2026-01-05,100,b", "2026-01-05,100,a", "2026-01-05,100,c"}
+        << QStringList{"入力済み", "入力済み", "新規"};
     QTest::newRow("no fiscal year") << QStringList{} << QStringList{"2030-01-05,100,a"} << QStringList{"取り込めません"};
     QTest::newRow("beyond typed dates") << QStringList{} << QStringList{"2150-01-05,100,a"} << QStringList{"取り込めません"};
 }
@@ -365,7 +372,7 @@ void TstImport::states()
     for (const QString &r : book) {
         const QStringList f = r.split(QLatin1Char(' '));
         b.db().exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou) VALUES (:d, 110, 3010, :y, :s)"),
-                    {{"d", f[0]}, {"y", QVariant::fromValue(Money::yen(f[1].toLongLong()))}, {"s", f[2]}});
+                    {{"d", f[0]}, {"y", QVariant::fromValue(Money::yen(f[1].toLongLong()))}, {"s", f[2].isEmpty() ? QVariant() : QVariant(f[2])}});
     }
     QTemporaryDir dir;
     const QString path = writeFile(dir, "s.csv", ("日付,出金,摘要\n" + file.join(QLatin1Char('\n')) + "\n").toUtf8());
