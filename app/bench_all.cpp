@@ -9,6 +9,7 @@
 // clicks on a longer book.
 // bench_all --window FOLDER starts the program as main() does, shows the main window once and prints
 // the monotonic clock (ns) at the window mapped and the peak RSS in MB.
+// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr.
 // bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
 #include "BareWindow.h"
 #include "BenchUtil.h"
@@ -99,30 +100,44 @@ qint64 monotonicNs()
 // mapped; prints the monotonic clock then and the peak RSS.
 int startOnce(int argc, char **argv, const QString &folder)
 {
+    QElapsedTimer probe;
+    probe.start();
+    const bool probes = qEnvironmentVariableIsSet("MOBULY_BENCH_PROBES");
+    auto mark = [&](const char *what) {
+        if (probes)
+            std::fprintf(stderr, "%-28s %7.1f ms\n", what, probe.nsecsElapsed() / 1e6);
+    };
     QApplication app(argc, argv);
+    mark("application");
     QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
     QApplication::setWindowIcon(ProgramIcon::icon());
     AppStyle::apply(app);
+    mark("style, Qt's Japanese");
     auto splash = std::make_unique<TFormSplash>(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();
+    mark("splash shown");
     bench::QuietMessages quiet;
     Dialogs::setResponder(&quiet);
     const QStringList args{QStringLiteral("Mobuly"), folder};
     TDtmMobu mobu(Dialogs::instance());
     if (mobu.start(args) != TDtmMobu::StartResult::Ok)
         return 1;
+    mark("main data module");
     TDtmShuukei shuukei(mobu);
     shuukei.start();
     TDtmZeiHoken zei(mobu);
     zei.start();
+    mark("summary and tax modules");
     TFormMobuly form(mobu, shuukei, zei, args);
+    mark("main window built");
     splash.reset();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     QCoreApplication::processEvents();
+    mark("mapped and painted");
     const qint64 ns = monotonicNs();
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
