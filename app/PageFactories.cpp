@@ -27,6 +27,7 @@
 #include "summary/YosanSakuseiPage.h"
 #include "credit/Holidays.h"
 #include "data/FolderSettings.h"
+#include "master/NendoRules.h"
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -409,6 +410,11 @@ void createPages(TFormMobuly &form)
             }
         addCsvSaveActions(form);
         form.onPagesMade([&form] { addCsvSaveActions(form); });
+    }
+    {
+        // The fiscal-year lists of a page made after a year was chosen show that year, as those of
+        // the pages made with the window do.
+        form.onPagesMade([&form] { Nendo::showChosenYearInNewLists(form.dtmMobu()); });
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());
