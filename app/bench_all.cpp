@@ -9,7 +9,8 @@
 // clicks on a longer book.
 // bench_all --window FOLDER starts the program as main() does, shows the main window once and prints
 // the monotonic clock (ns) at the window mapped and the peak RSS in MB.
-// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr.
+// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr;
+// MOBULY_BENCH_NO_SPLASH=1 leaves the splash out.
 // bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
 #include "BareWindow.h"
 #include "BenchUtil.h"
@@ -109,14 +110,19 @@ int startOnce(int argc, char **argv, const QString &folder)
     };
     QApplication app(argc, argv);
     mark("application");
+    std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
     QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
     QApplication::setWindowIcon(ProgramIcon::icon());
     AppStyle::apply(app);
     mark("style, Qt's Japanese");
-    auto splash = std::make_unique<TFormSplash>(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
-    splash->show();
-    splash->repaint();
-    QCoreApplication::processEvents();
+    // MOBULY_BENCH_NO_SPLASH=1 starts without it, to tell what the splash costs of its own.
+    std::unique_ptr<TFormSplash> splash;
+    if (!qEnvironmentVariableIsSet("MOBULY_BENCH_NO_SPLASH")) {
+        splash = std::make_unique<TFormSplash>(splashPicture.get());
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents();
+    }
     mark("splash shown");
     bench::QuietMessages quiet;
     Dialogs::setResponder(&quiet);
