@@ -108,6 +108,8 @@ int startOnce(int argc, char **argv, const QString &folder)
         if (probes)
             std::fprintf(stderr, "%-28s %7.1f ms\n", what, probe.nsecsElapsed() / 1e6);
     };
+    if (probes)
+        std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
     QApplication app(argc, argv);
     mark("application");
     std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
