@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString kSettei = QStringLiteral("設定");
@@ -115,11 +116,24 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     lay->addWidget(PageControlMain, 1);
     setCentralWidget(central);
 
+    // A lazy page is made before the steps of its tab run (these connections come first).
+    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan, MobuPage::Settei};
+    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i >= 0 && i < 5)
+            Dialogs::guarded([&] { ensurePage(top[i]); });
+    });
+    connect(PageControlInput, &QTabWidget::currentChanged, this, [this](int i) {
+        static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
+        if (i >= 0 && i < 5)
+            Dialogs::guarded([&] { ensurePage(sub[i]); });
+    });
     connect(PageControlSettei, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlSetteiChange);
     host(MobuPage::SetteiShokiSettei)->installEventFilter(this);
     connect(PageControlYosan, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlYosanChange);
 
     createPages(*this);
+    for (const auto &fn : m_pagesMade)
+        fn();
 
     // Only the page in front sizes its tab control: a wide page behind (the loan form) would
     // otherwise squeeze the one in front (the cash page beside the pick lists) at the smallest window.
@@ -324,6 +338,10 @@ QTabWidget *TFormMobuly::makeTabs(const std::vector<std::pair<MobuPage, QString>
     for (const auto &t : tabs)
         pages->push_back(t.first);
     auto last = std::make_shared<int>(0);
+    connect(tw, &QTabWidget::currentChanged, this, [this, pages](int index) {
+        if (index >= 0 && index < int(pages->size()))
+            Dialogs::guarded([&] { ensurePage((*pages)[index]); });
+    });
     connect(tw, &QTabWidget::currentChanged, this, [this, tw, pages, last](int index) {
         if (tw == PageControlSettei || tw == PageControlYosan)
             return; // handled by their own handlers
@@ -351,6 +369,8 @@ void TFormMobuly::setPage(MobuPage p, QWidget *page)
     if (qobject_cast<QTabWidget *>(h))
         return; // a page with tabs takes its widgets tab by tab
     h->layout()->addWidget(page);
+    if (h->isVisible())
+        page->show(); // a lazy page made while its tab is in front (a layout would show it only later)
     if (!m_pages.count(p)) {
         m_pages[p] = page;
         if (!h->focusProxy())
@@ -360,6 +380,7 @@ void TFormMobuly::setPage(MobuPage p, QWidget *page)
 
 QWidget *TFormMobuly::page(MobuPage p) const
 {
+    ensurePage(p);
     auto it = m_pages.find(p);
     return it == m_pages.end() ? nullptr : it->second;
 }
@@ -367,6 +388,29 @@ QWidget *TFormMobuly::page(MobuPage p) const
 void TFormMobuly::onShown(MobuPage p, std::function<void()> fn) { m_shown[p].push_back(std::move(fn)); }
 void TFormMobuly::onLeft(MobuPage p, std::function<void()> fn) { m_left[p].push_back(std::move(fn)); }
 void TFormMobuly::addHook(MobuHook h, std::function<void()> fn) { m_hooks[h].push_back(std::move(fn)); }
+
+void TFormMobuly::addLazyPages(std::vector<MobuPage> pages, std::function<void()> make)
+{
+    m_lazyPages.emplace_back(std::move(pages), std::move(make));
+}
+
+void TFormMobuly::onPagesMade(std::function<void()> fn) { m_pagesMade.push_back(std::move(fn)); }
+
+void TFormMobuly::ensurePage(MobuPage p) const
+{
+    for (auto it = m_lazyPages.begin(); it != m_lazyPages.end(); ++it) {
+        if (std::find(it->first.begin(), it->first.end(), p) == it->first.end())
+            continue;
+        const std::function<void()> make = std::move(it->second);
+        m_lazyPages.erase(it);
+        auto *self = const_cast<TFormMobuly *>(this);
+        WaitCursor wait; // making a group of pages takes a moment
+        make();
+        for (const auto &fn : std::vector(self->m_pagesMade))
+            fn();
+        return;
+    }
+}
 
 void TFormMobuly::run(const std::vector<std::function<void()>> &fns)
 {
@@ -380,25 +424,32 @@ void TFormMobuly::run(const std::vector<std::function<void()>> &fns)
     }
 }
 
+// The steps run from copies: a step may make lazy pages, which add steps of their own.
 void TFormMobuly::runShown(MobuPage p)
 {
+    try {
+        ensurePage(p);
+    } catch (...) {
+        reportException(std::current_exception());
+        return;
+    }
     auto it = m_shown.find(p);
     if (it != m_shown.end())
-        run(it->second);
+        run(std::vector(it->second));
 }
 
 void TFormMobuly::runLeft(MobuPage p)
 {
     auto it = m_left.find(p);
     if (it != m_left.end())
-        run(it->second);
+        run(std::vector(it->second));
 }
 
 void TFormMobuly::runHooks(MobuHook h)
 {
     auto it = m_hooks.find(h);
     if (it != m_hooks.end())
-        run(it->second);
+        run(std::vector(it->second));
 }
 
 MobuPage TFormMobuly::visibleTopPage() const
@@ -605,11 +656,13 @@ void TFormMobuly::releaseTopButtons()
 void TFormMobuly::showTopPage(MobuPage p)
 {
     const int index = p == MobuPage::InputSheet ? 0 : p == MobuPage::SiharaiYotei ? 1 : p == MobuPage::NenkanShuukei ? 2 : p == MobuPage::Yosan ? 3 : 4;
+    Dialogs::guarded([&] { ensurePage(p); });
     PageControlMain->setCurrentIndex(index);
 }
 
 bool TFormMobuly::topPageButton(MobuPage p, const QString &name)
 {
+    WaitCursor wait; // posting, and the restart after the settings page
     if (!SaveMobuDataSets()) {
         checkTopButton(visibleTopPage()); // the switch stops: the buttons show the page that stays
         return false;
@@ -675,6 +728,7 @@ void TFormMobuly::BtnSetteiClick()
 
 void TFormMobuly::inputPageButton(MobuPage p, bool disablesPassword)
 {
+    WaitCursor wait; // the page reads its rows
     if (!SaveMobuDataSets()) {
         static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
         QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
@@ -687,6 +741,12 @@ void TFormMobuly::inputPageButton(MobuPage p, bool disablesPassword)
         DisablePasswordGroup();
     static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
     QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
+    try {
+        ensurePage(p);
+    } catch (...) {
+        reportException(std::current_exception());
+        return;
+    }
     for (int i = 0; i < 5; ++i)
         if (sub[i] == p) {
             PageControlInput->setCurrentIndex(i);

@@ -9,6 +9,13 @@
 //                                                              // main window shows it (tab change or button)
 //     form.onLeft(MobuPage::SetteiHimokuList, [page] { ... });   // leaving a settings tab
 //     form.addHook(MobuHook::NameListsLoaded, [&form, page] { page->setNameLists(form.nameLists()...); });
+// A page that is seldom the first one wanted is made when first needed instead:
+//     form.addLazyPages({MobuPage::Yosan, MobuPage::YosanTaihi, MobuPage::YosanSakusei}, [&form] {
+//         ... the block above, for each page of the group ...
+//     });
+// The group is made the first time one of its pages (or the tab control holding them) is shown,
+// entered by its button, or asked for with page(); its onShown, onLeft and hooks count from then on,
+// and form.onPagesMade functions run after it (e.g. to give its lists their context menu).
 // Other pages are reached through form.page<TGenkinPage>(MobuPage::Genkin). Each container has an
 // QHBoxLayout without margins; several widgets may share one (e.g. the closing month, fiscal years and
 // the password group on "初期設定／会計年度設定").
@@ -115,6 +122,10 @@ public:
     void onShown(MobuPage p, std::function<void()> fn);
     void onLeft(MobuPage p, std::function<void()> fn);
     void addHook(MobuHook h, std::function<void()> fn);
+    void addLazyPages(std::vector<MobuPage> pages, std::function<void()> make);
+    void onPagesMade(std::function<void()> fn);
+    // Makes p's group of lazy pages now when it is not made yet; page() does so too.
+    void ensurePage(MobuPage p) const;
     MobuControls &controls() { return m_controls; }
 
     // --- state ---
@@ -207,6 +218,8 @@ private:
     std::map<MobuPage, QWidget *> m_pages;
     std::map<MobuPage, std::vector<std::function<void()>>> m_shown, m_left;
     std::map<MobuHook, std::vector<std::function<void()>>> m_hooks;
+    mutable std::vector<std::pair<std::vector<MobuPage>, std::function<void()>>> m_lazyPages;
+    std::vector<std::function<void()>> m_pagesMade;
 };
 
 // Fills the page containers of the main window; app/PageFactories.cpp.

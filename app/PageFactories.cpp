@@ -1,6 +1,8 @@
 // The one place where the pages of every subsystem are put into the main window.
 // Add your page here: construct it, place it with setPage, and register the steps the main window
 // runs for it (see FormMobuly.h). Keep one block per page, in the order of the page table.
+// The input sheet's cash and bank pages and the settings pages are made with the window; the others
+// when first needed (form.addLazyPages): their steps and hooks exist from then on.
 #include "FormMobuly.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
@@ -25,6 +27,7 @@
 #include "summary/YosanSakuseiPage.h"
 #include "credit/Holidays.h"
 #include "data/FolderSettings.h"
+#include "master/NendoRules.h"
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +44,36 @@
 #include "tools/PasswordGroupWidget.h"
 #include <QDate>
 #include <QVBoxLayout>
+
+namespace {
+// "CSVで保存…" in the context menu (right button or the menu key) of every list of the window that
+// has none yet: those made with the window, then those of each page made later.
+void addCsvSaveActions(TFormMobuly &form)
+{
+    const auto listName = [](QWidget *w) {
+        // The innermost tab that holds the list names it.
+        for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(p))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i) == child || tabs->widget(i)->isAncestorOf(w))
+                        return tabs->tabText(i).remove(QLatin1Char('&')).simplified() + QStringLiteral(".csv");
+        return QStringLiteral("一覧.csv");
+    };
+    auto *lists = form.findChild<PickListWidget *>();
+    for (CursorGrid *g : form.findChildren<CursorGrid *>()) {
+        QTableView *v = g->view();
+        if ((lists && (g == lists->GridOHList || g == lists->GridHList)) || v->contextMenuPolicy() == Qt::CustomContextMenu)
+            continue; // the pick lists are no list to keep; the ledgers have their own menu and button
+        if (v->findChild<QAction *>(QStringLiteral("ActionCsvSave"), Qt::FindDirectChildrenOnly))
+            continue; // given already
+        v->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *save = new QAction(QStringLiteral("CSVで保存…"), v);
+        save->setObjectName(QStringLiteral("ActionCsvSave"));
+        QObject::connect(save, &QAction::triggered, v, [v, listName] { Dialogs::guarded([&] { CsvSave::saveView(v, listName(v), v); }); });
+        v->addAction(save);
+    }
+}
+} // namespace
 
 void createPages(TFormMobuly &form)
 {
@@ -68,27 +101,16 @@ void createPages(TFormMobuly &form)
         form.onShown(MobuPage::Bank, [bank] { bank->enterPage(); });
         for (LedgerPage *ledger : {static_cast<LedgerPage *>(genkin), static_cast<LedgerPage *>(bank)})
             form.addHook(MobuHook::ModulesRestarted, [ledger] { Dialogs::guarded([ledger] { ledger->refreshLists(); }); });
-    }
-    {
-        // The tax page with its three sub-pages; the ledger grids' copy menu and the slip copy.
-        TDtmZeiHoken &zei = form.dtmZeiHoken();
-        auto *input = new TZeiHokenInputPage(zei);
-        auto *list = new TZeiHokenListPage(zei);
-        auto *edit = new TZeiHokenEditPage(zei);
-        form.setPage(MobuPage::ZeiHokenInput, input);
-        form.setPage(MobuPage::ZeiHokenList, list);
-        form.setPage(MobuPage::ZeiHokenEdit, edit);
-        auto *pages = new TZeiHokenPages(zei, input, list, edit, &form);
-        pages->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
-        pages->editPageInFront = [&form] { return form.PageControlZeiHoken->currentIndex() == 2; };
-        form.onShown(MobuPage::ZeiHoken, [&form, pages] {
-            form.PanelRight->hide();
-            pages->showPage();
-        });
+        // The ledger grids' copy menu (the slip copy).
+        for (LedgerPage *ledger : {static_cast<LedgerPage *>(genkin), static_cast<LedgerPage *>(bank)})
+            ledger->onDataCopy = [&form, ledger] { TFormDataCopy::N1DataCopyClick(form.dtmMobu(), ledger->kind(), ledger); };
         for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
             form.onShown(p, [&form] { form.PanelRight->show(); });
-        for (MobuPage p : {MobuPage::ZeiHokenInput, MobuPage::ZeiHokenList, MobuPage::ZeiHokenEdit})
-            form.onShown(p, [pages] { pages->PageControlZeikinChange(); });
+    }
+    {
+        // The tax page with its three sub-pages. Its cursors are posted, opened and closed with the
+        // others whether or not the page was made.
+        TDtmZeiHoken &zei = form.dtmZeiHoken();
         form.addHook(MobuHook::SaveDataSets, [&zei] {
             for (Cursor *c : zei.cursors())
                 if (c->isOpen() && c->isEditing())
@@ -96,155 +118,203 @@ void createPages(TFormMobuly &form)
         });
         form.addHook(MobuHook::DataSetOpen, [&zei] { zei.openAll(); });
         form.addHook(MobuHook::DataSetClose, [&zei] { zei.closeAll(); });
-        form.addHook(MobuHook::ModulesRestarted, [pages] { pages->showPage(); });
-        QObject::connect(input->ButtonShuunyuuCopy, &QPushButton::clicked, input,
-                         [pages, input] { TFormZeiHokenDataCopy::ButtonShuunyuuCopyClick(*pages, input); });
-        for (MobuPage p : {MobuPage::Genkin, MobuPage::Bank})
-            if (auto *ledger = form.page<LedgerPage>(p))
-                ledger->onDataCopy = [&form, ledger] { TFormDataCopy::N1DataCopyClick(form.dtmMobu(), ledger->kind(), ledger); };
-    }
-    {
-        // Credit purchases in one or two payments, in three or more, and loans. The pick lists serve
-        // only the first of them; the plan table is shared by the other two.
-        TDtmMobu &dm = form.dtmMobu();
-        auto *purchase = new CreditPurchasePage(dm);
-        form.setPage(MobuPage::CreditInput12, purchase);
-        auto *credit3 = new LoanEntryPage(dm, LoanPage::Credit);
-        form.setPage(MobuPage::CreditInput3, credit3);
-        auto *loan = new LoanEntryPage(dm, LoanPage::Loan);
-        form.setPage(MobuPage::LoanToroku, loan);
-        auto *lists = form.findChild<PickListWidget *>();
-        purchase->setPickLists(lists);
-        auto showLists = [&form, lists](bool on) {
-            form.PanelRight->setVisible(on);
-            if (lists)
-                lists->setEnabled(on);
-        };
-        form.onShown(MobuPage::Credit, [&form, purchase, credit3, showLists] {
-            credit3->enterPage();
-            purchase->enterPage();
-            showLists(form.PageControlCredit->currentIndex() == 0);
-        });
-        form.onShown(MobuPage::CreditInput12, [purchase, showLists] {
-            showLists(true);
-            purchase->tabEntered();
-        });
-        form.onShown(MobuPage::CreditInput3, [showLists] { showLists(false); });
-        form.onShown(MobuPage::Loan, [&form, loan, showLists] {
-            showLists(false);
-            loan->enterPage();
-        });
-    }
-    {
-        // The payment schedule, the check lists of card and loan withdrawals and the lists of what
-        // they booked. The input sheet's buttons read them anew; their tabs hide the pick lists.
-        TDtmMobu &dm = form.dtmMobu();
-        auto *yotei = new SiharaiYoteihyouPage(dm);
-        form.setPage(MobuPage::SiharaiYotei, yotei);
-        form.onShown(MobuPage::SiharaiYotei, [yotei] { yotei->enterPage(); });
-        auto *creditCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Credit);
-        auto *loanCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Loan);
-        auto *creditSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Credit);
-        auto *loanSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Loan);
-        form.setPage(MobuPage::CreditCheck, creditCheck);
-        form.setPage(MobuPage::LoanCheck, loanCheck);
-        form.setPage(MobuPage::CreditPaidList, creditSumi);
-        form.setPage(MobuPage::LoanPaidList, loanSumi);
-        form.onShown(MobuPage::Credit, [creditCheck, creditSumi] {
-            creditCheck->enterPage();
-            creditSumi->enterPage();
-        });
-        form.onShown(MobuPage::Loan, [loanCheck, loanSumi] {
-            loanCheck->enterPage();
-            loanSumi->enterPage();
-        });
-        for (MobuPage p : {MobuPage::CreditCheck, MobuPage::CreditPaidList})
-            form.onShown(p, [&form] { form.PanelRight->hide(); });
-        form.onShown(MobuPage::CreditCheck, [creditCheck] { creditCheck->tabEntered(); });
-        form.onShown(MobuPage::LoanCheck, [loanCheck] { loanCheck->tabEntered(); });
-    }
-    {
-        // The edit views of purchases and loans; both credit views show one chosen card. Leaving any
-        // credit or loan tab saves pending edits first.
-        TDtmMobu &dm = form.dtmMobu();
-        auto *creditEdit = new CreditEditPage(dm);
-        form.setPage(MobuPage::CreditEdit, creditEdit);
-        auto *loanEdit = new LoanEditPage(dm);
-        form.setPage(MobuPage::LoanEdit, loanEdit);
-        // A change carried to the schedule leaves its page on the rows not yet withdrawn.
-        CreditEditRules::install(dm).scheduleChanged = [&dm] { SiharaiYoteiRules::install(dm).showMihikiotosi(); };
-        auto *lists = form.findChild<PickListWidget *>();
-        for (MobuPage p : {MobuPage::CreditInput12, MobuPage::CreditInput3, MobuPage::CreditCheck, MobuPage::CreditPaidList,
-                           MobuPage::CreditEdit, MobuPage::LoanToroku, MobuPage::LoanCheck, MobuPage::LoanPaidList, MobuPage::LoanEdit})
-            form.onLeft(p, [&form] { form.SaveMobuDataSets(); });
-        form.onShown(MobuPage::CreditEdit, [&form, creditEdit, lists] {
-            form.PanelRight->hide();
-            if (lists)
-                lists->setEnabled(false);
-            creditEdit->tabEntered();
-        });
-        form.onShown(MobuPage::Credit, [&form, creditEdit] {
-            creditEdit->enterPage();
-            if (form.PageControlCredit->currentIndex() == 4)
-                creditEdit->tabEntered();
-        });
-        form.onShown(MobuPage::LoanEdit, [loanEdit] { loanEdit->tabEntered(); });
-        form.onShown(MobuPage::Loan, [&form, loanEdit] {
-            if (form.PageControlLoan->currentIndex() == 3)
-                loanEdit->tabEntered();
-        });
-        // Leaving the settings page restarts the data module, which makes the first account (a purse)
-        // the card of the lists too: the card pages take back the cards they show, and every card box
-        // offers the cards as the settings page left them.
-        form.addHook(MobuHook::ModulesRestarted, [&form, &dm] {
-            Dialogs::guarded([&form, &dm] {
-                for (auto *choice : form.findChildren<CreditCardChoiceWidget *>())
-                    choice->refreshLists();
-                if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12))
-                    dm.CurKouzaCodeCredit = purchase->pageAccount().kouzaCode;
-                for (MobuPage p : {MobuPage::CreditPaidList, MobuPage::LoanPaidList})
-                    if (auto *paid = form.page<HikiotosiSumiPage>(p))
-                        paid->refreshLists();
+        form.addLazyPages({MobuPage::ZeiHoken, MobuPage::ZeiHokenInput, MobuPage::ZeiHokenList, MobuPage::ZeiHokenEdit}, [&form, &zei] {
+            auto *input = new TZeiHokenInputPage(zei);
+            auto *list = new TZeiHokenListPage(zei);
+            auto *edit = new TZeiHokenEditPage(zei);
+            form.setPage(MobuPage::ZeiHokenInput, input);
+            form.setPage(MobuPage::ZeiHokenList, list);
+            form.setPage(MobuPage::ZeiHokenEdit, edit);
+            auto *pages = new TZeiHokenPages(zei, input, list, edit, &form);
+            pages->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+            pages->editPageInFront = [&form] { return form.PageControlZeiHoken->currentIndex() == 2; };
+            form.onShown(MobuPage::ZeiHoken, [&form, pages] {
+                form.PanelRight->hide();
+                pages->showPage();
             });
+            for (MobuPage p : {MobuPage::ZeiHokenInput, MobuPage::ZeiHokenList, MobuPage::ZeiHokenEdit})
+                form.onShown(p, [pages] { pages->PageControlZeikinChange(); });
+            form.addHook(MobuHook::ModulesRestarted, [pages] { pages->showPage(); });
+            QObject::connect(input->ButtonShuunyuuCopy, &QPushButton::clicked, input,
+                             [pages, input] { TFormZeiHokenDataCopy::ButtonShuunyuuCopyClick(*pages, input); });
         });
-        if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
-            creditEdit->cardChosen = [purchase](int code) {
-                const QSignalBlocker block(purchase->ComboBoxCredit);
-                if (const int i = purchase->ComboBoxCredit->findData(code); i >= 0)
-                    purchase->ComboBoxCredit->setCurrentIndex(i);
-            };
-            QObject::connect(purchase->ComboBoxCredit, &QComboBox::activated, creditEdit,
-                             [creditEdit, &dm] { creditEdit->showCard(dm.CurKouzaCodeCredit); });
-        }
+    }
+    {
+        // A change carried to the schedule leaves its page on the rows not yet withdrawn.
+        TDtmMobu &dm = form.dtmMobu();
+        CreditEditRules::install(dm).scheduleChanged = [&dm] { SiharaiYoteiRules::install(dm).showMihikiotosi(); };
+    }
+    {
+        // The payment schedule: entering the page reads it anew.
+        form.addLazyPages({MobuPage::SiharaiYotei}, [&form] {
+            auto *yotei = new SiharaiYoteihyouPage(form.dtmMobu());
+            form.setPage(MobuPage::SiharaiYotei, yotei);
+            form.onShown(MobuPage::SiharaiYotei, [yotei] { yotei->enterPage(); });
+        });
+    }
+    {
+        // The credit and loan pages with their tabs, made together when one of them is first needed.
+        form.addLazyPages({MobuPage::Credit, MobuPage::CreditInput12, MobuPage::CreditInput3, MobuPage::CreditCheck, MobuPage::CreditPaidList,
+                           MobuPage::CreditEdit, MobuPage::Loan, MobuPage::LoanToroku, MobuPage::LoanCheck, MobuPage::LoanPaidList,
+                           MobuPage::LoanEdit},
+                          [&form] {
+            {
+                // Credit purchases in one or two payments, in three or more, and loans. The pick lists serve
+                // only the first of them; the plan table is shared by the other two.
+                TDtmMobu &dm = form.dtmMobu();
+                auto *purchase = new CreditPurchasePage(dm);
+                form.setPage(MobuPage::CreditInput12, purchase);
+                auto *credit3 = new LoanEntryPage(dm, LoanPage::Credit);
+                form.setPage(MobuPage::CreditInput3, credit3);
+                auto *loan = new LoanEntryPage(dm, LoanPage::Loan);
+                form.setPage(MobuPage::LoanToroku, loan);
+                auto *lists = form.findChild<PickListWidget *>();
+                purchase->setPickLists(lists);
+                auto showLists = [&form, lists](bool on) {
+                    form.PanelRight->setVisible(on);
+                    if (lists)
+                        lists->setEnabled(on);
+                };
+                form.onShown(MobuPage::Credit, [&form, purchase, credit3, showLists] {
+                    credit3->enterPage();
+                    purchase->enterPage();
+                    showLists(form.PageControlCredit->currentIndex() == 0);
+                });
+                form.onShown(MobuPage::CreditInput12, [purchase, showLists] {
+                    showLists(true);
+                    purchase->tabEntered();
+                });
+                form.onShown(MobuPage::CreditInput3, [showLists] { showLists(false); });
+                form.onShown(MobuPage::Loan, [&form, loan, showLists] {
+                    showLists(false);
+                    loan->enterPage();
+                });
+            }
+            {
+                // The check lists of card and loan withdrawals and the lists of what they booked. The input
+                // sheet's buttons read them anew; their tabs hide the pick lists.
+                TDtmMobu &dm = form.dtmMobu();
+                auto *creditCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Credit);
+                auto *loanCheck = new HikiotosiCheckPage(dm, HikiotosiKind::Loan);
+                auto *creditSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Credit);
+                auto *loanSumi = new HikiotosiSumiPage(dm, HikiotosiKind::Loan);
+                form.setPage(MobuPage::CreditCheck, creditCheck);
+                form.setPage(MobuPage::LoanCheck, loanCheck);
+                form.setPage(MobuPage::CreditPaidList, creditSumi);
+                form.setPage(MobuPage::LoanPaidList, loanSumi);
+                form.onShown(MobuPage::Credit, [creditCheck, creditSumi] {
+                    creditCheck->enterPage();
+                    creditSumi->enterPage();
+                });
+                form.onShown(MobuPage::Loan, [loanCheck, loanSumi] {
+                    loanCheck->enterPage();
+                    loanSumi->enterPage();
+                });
+                for (MobuPage p : {MobuPage::CreditCheck, MobuPage::CreditPaidList})
+                    form.onShown(p, [&form] { form.PanelRight->hide(); });
+                form.onShown(MobuPage::CreditCheck, [creditCheck] { creditCheck->tabEntered(); });
+                form.onShown(MobuPage::LoanCheck, [loanCheck] { loanCheck->tabEntered(); });
+            }
+            {
+                // The edit views of purchases and loans; both credit views show one chosen card. Leaving any
+                // credit or loan tab saves pending edits first.
+                TDtmMobu &dm = form.dtmMobu();
+                auto *creditEdit = new CreditEditPage(dm);
+                form.setPage(MobuPage::CreditEdit, creditEdit);
+                auto *loanEdit = new LoanEditPage(dm);
+                form.setPage(MobuPage::LoanEdit, loanEdit);
+                auto *lists = form.findChild<PickListWidget *>();
+                for (MobuPage p : {MobuPage::CreditInput12, MobuPage::CreditInput3, MobuPage::CreditCheck, MobuPage::CreditPaidList,
+                                   MobuPage::CreditEdit, MobuPage::LoanToroku, MobuPage::LoanCheck, MobuPage::LoanPaidList, MobuPage::LoanEdit})
+                    form.onLeft(p, [&form] { form.SaveMobuDataSets(); });
+                form.onShown(MobuPage::CreditEdit, [&form, creditEdit, lists] {
+                    form.PanelRight->hide();
+                    if (lists)
+                        lists->setEnabled(false);
+                    creditEdit->tabEntered();
+                });
+                form.onShown(MobuPage::Credit, [&form, creditEdit] {
+                    creditEdit->enterPage();
+                    if (form.PageControlCredit->currentIndex() == 4)
+                        creditEdit->tabEntered();
+                });
+                form.onShown(MobuPage::LoanEdit, [loanEdit] { loanEdit->tabEntered(); });
+                form.onShown(MobuPage::Loan, [&form, loanEdit] {
+                    if (form.PageControlLoan->currentIndex() == 3)
+                        loanEdit->tabEntered();
+                });
+                // Leaving the settings page restarts the data module, which makes the first account (a purse)
+                // the card of the lists too: the card pages take back the cards they show, and every card box
+                // offers the cards as the settings page left them.
+                form.addHook(MobuHook::ModulesRestarted, [&form, &dm] {
+                    Dialogs::guarded([&form, &dm] {
+                        for (auto *choice : form.findChildren<CreditCardChoiceWidget *>())
+                            choice->refreshLists();
+                        if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12))
+                            dm.CurKouzaCodeCredit = purchase->pageAccount().kouzaCode;
+                        for (MobuPage p : {MobuPage::CreditPaidList, MobuPage::LoanPaidList})
+                            if (auto *paid = form.page<HikiotosiSumiPage>(p))
+                                paid->refreshLists();
+                    });
+                });
+                if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
+                    creditEdit->cardChosen = [purchase](int code) {
+                        const QSignalBlocker block(purchase->ComboBoxCredit);
+                        if (const int i = purchase->ComboBoxCredit->findData(code); i >= 0)
+                            purchase->ComboBoxCredit->setCurrentIndex(i);
+                    };
+                    QObject::connect(purchase->ComboBoxCredit, &QComboBox::activated, creditEdit,
+                                     [creditEdit, &dm] { creditEdit->showCard(dm.CurKouzaCodeCredit); });
+                }
+            }
+            {
+                // Card statements taken in on the purchase page.
+                TDtmMobu &dm = form.dtmMobu();
+                if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
+                    purchase->onImport = [&dm, purchase] {
+                        if (ImportFlow::run(dm, purchase->pageAccount().kouzaCode, purchase))
+                            purchase->tabEntered();
+                    };
+                    purchase->onImportList = [&dm, purchase] {
+                        if (ImportFlow::showList(dm, purchase))
+                            purchase->tabEntered();
+                    };
+                }
+            }
+                          });
     }
     {
         // The annual summary: entering the page shows the pages' fiscal year and recomputes it.
-        auto *nenkan = new TNenkanShuukeiPage(form.dtmMobu(), form.dtmShuukei());
-        form.setPage(MobuPage::NenkanShuukei, nenkan);
-        form.onShown(MobuPage::NenkanShuukei, [&form, nenkan] { nenkan->showNendo(form.dtmMobu().CurNendo); });
+        form.addLazyPages({MobuPage::NenkanShuukei}, [&form] {
+            auto *nenkan = new TNenkanShuukeiPage(form.dtmMobu(), form.dtmShuukei());
+            form.setPage(MobuPage::NenkanShuukei, nenkan);
+            form.onShown(MobuPage::NenkanShuukei, [&form, nenkan] { nenkan->showNendo(form.dtmMobu().CurNendo); });
+        });
     }
     {
         // The budget page: the comparison and the budget sheet. Pending budgets are saved whenever the
         // sub-page changes; entering the page refreshes each sub-page that has a year chosen.
-        auto *taihi = new TYosanJissekiTaihiPage(form.dtmMobu(), form.dtmShuukei());
-        auto *sakusei = new TYosanSakuseiPage(form.dtmMobu(), form.dtmShuukei());
-        form.setPage(MobuPage::YosanTaihi, taihi);
-        form.setPage(MobuPage::YosanSakusei, sakusei);
-        form.onLeft(MobuPage::YosanSakusei, [sakusei] { sakusei->savePending(); });
-        form.onLeft(MobuPage::YosanTaihi, [sakusei] { sakusei->savePending(); });
-        form.onShown(MobuPage::YosanTaihi, [&form, taihi] {
-            if (form.currentYosanPageName() == QStringLiteral("予算表作成") && taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
-                taihi->YosanNendoTaihiChange();
-        });
-        form.onShown(MobuPage::Yosan, [taihi, sakusei] {
-            if (sakusei->ComboYosanNendo->currentIndex() >= 0)
-                sakusei->YosanNendoChange();
-            if (taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
-                taihi->YosanNendoTaihiChange();
-        });
-        form.addHook(MobuHook::ModulesRestarted, [taihi, sakusei] {
-            taihi->fillNendoList();
-            sakusei->fillNendoList();
+        form.addLazyPages({MobuPage::Yosan, MobuPage::YosanTaihi, MobuPage::YosanSakusei}, [&form] {
+            auto *taihi = new TYosanJissekiTaihiPage(form.dtmMobu(), form.dtmShuukei());
+            auto *sakusei = new TYosanSakuseiPage(form.dtmMobu(), form.dtmShuukei());
+            form.setPage(MobuPage::YosanTaihi, taihi);
+            form.setPage(MobuPage::YosanSakusei, sakusei);
+            form.onLeft(MobuPage::YosanSakusei, [sakusei] { sakusei->savePending(); });
+            form.onLeft(MobuPage::YosanTaihi, [sakusei] { sakusei->savePending(); });
+            form.onShown(MobuPage::YosanTaihi, [&form, taihi] {
+                if (form.currentYosanPageName() == QStringLiteral("予算表作成") && taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
+                    taihi->YosanNendoTaihiChange();
+            });
+            form.onShown(MobuPage::Yosan, [taihi, sakusei] {
+                if (sakusei->ComboYosanNendo->currentIndex() >= 0)
+                    sakusei->YosanNendoChange();
+                if (taihi->ComboYosanNendoTaihi->currentIndex() >= 0)
+                    taihi->YosanNendoTaihiChange();
+            });
+            form.addHook(MobuHook::ModulesRestarted, [taihi, sakusei] {
+                taihi->fillNendoList();
+                sakusei->fillNendoList();
+            });
         });
     }
     {
@@ -338,36 +408,13 @@ void createPages(TFormMobuly &form)
                                       ledger->kind() == LedgerKind::Genkin ? QStringLiteral("現金.csv") : QStringLiteral("銀行口座.csv"), ledger);
                 };
             }
-        if (auto *purchase = form.page<CreditPurchasePage>(MobuPage::CreditInput12)) {
-            purchase->onImport = [&dm, purchase] {
-                if (ImportFlow::run(dm, purchase->pageAccount().kouzaCode, purchase))
-                    purchase->tabEntered();
-            };
-            purchase->onImportList = [&dm, purchase] {
-                if (ImportFlow::showList(dm, purchase))
-                    purchase->tabEntered();
-            };
-        }
-        const auto listName = [](QWidget *w) {
-            // The innermost tab that holds the list names it.
-            for (QWidget *child = w, *p = w->parentWidget(); p; child = p, p = p->parentWidget())
-                if (auto *tabs = qobject_cast<QTabWidget *>(p))
-                    for (int i = 0; i < tabs->count(); ++i)
-                        if (tabs->widget(i) == child || tabs->widget(i)->isAncestorOf(w))
-                            return tabs->tabText(i).remove(QLatin1Char('&')).simplified() + QStringLiteral(".csv");
-            return QStringLiteral("一覧.csv");
-        };
-        auto *lists = form.findChild<PickListWidget *>();
-        for (CursorGrid *g : form.findChildren<CursorGrid *>()) {
-            QTableView *v = g->view();
-            if ((lists && (g == lists->GridOHList || g == lists->GridHList)) || v->contextMenuPolicy() == Qt::CustomContextMenu)
-                continue; // the pick lists are no list to keep; the ledgers have their own menu and button
-            v->setContextMenuPolicy(Qt::ActionsContextMenu);
-            auto *save = new QAction(QStringLiteral("CSVで保存…"), v);
-            save->setObjectName(QStringLiteral("ActionCsvSave"));
-            QObject::connect(save, &QAction::triggered, v, [v, listName] { Dialogs::guarded([&] { CsvSave::saveView(v, listName(v), v); }); });
-            v->addAction(save);
-        }
+        addCsvSaveActions(form);
+        form.onPagesMade([&form] { addCsvSaveActions(form); });
+    }
+    {
+        // The fiscal-year lists of a page made after a year was chosen show that year, as those of
+        // the pages made with the window do.
+        form.onPagesMade([&form] { Nendo::showChosenYearInNewLists(form.dtmMobu()); });
     }
     // Example:
     //     auto *kouza = new TKouzaListPage(form.dtmMobu());

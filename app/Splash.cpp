@@ -8,11 +8,18 @@
 #include <QPainter>
 #include <QScreen>
 
-TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent)
+TFormSplash::TFormSplash(const QString &picturePath, QWidget *parent) : TFormSplash(QImage(picturePath), parent) {}
+
+std::future<QImage> TFormSplash::readPicture(const QString &picturePath)
+{
+    return std::async(std::launch::async, [picturePath] { return QImage(picturePath); });
+}
+
+TFormSplash::TFormSplash(const QImage &picture, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_picture(new QLabel(this)),
       m_version(new QLabel(this))
 {
-    QPixmap pm(picturePath);
+    QPixmap pm = QPixmap::fromImage(picture);
     if (pm.isNull())
         pm = drawPicture();
     // The window takes the picture's size, the picture sits at its top left corner.

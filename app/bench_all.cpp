@@ -1,14 +1,28 @@
 // bench_all [BOOK [BOOK40]]: every benchmark on the synthetic book, printed as one table of the
 // operation, Mobuly's time, its lower bound and their ratio. The bound is raw SQL through the same
 // library on the same files, reading and writing only the rows the user's operation needs; for the
-// start it is the same program on the book cut to its last year. BOOK (default $MOBULY_BENCH_BOOK,
-// else a 20-year book made in a temporary folder) is copied first, so the operations that write
-// leave it as it was. BOOK40, when given, adds the start of a longer book.
-// bench_all --window FOLDER starts the whole window once and prints milliseconds and peak RSS.
+// start it is the bare Qt program bare_window (a main window with a table of Japanese texts, same
+// style and font), both timed from outside from the process start to the window mapped; for a click
+// that shows rows it is raw SQL for the rows plus painting as many rows in a bare table of the grid's
+// size. BOOK (default $MOBULY_BENCH_BOOK, else a 20-year book made in a temporary folder) is copied
+// first, so the operations that write leave it as it was. BOOK40, when given, adds the start and the
+// clicks on a longer book.
+// bench_all --window FOLDER starts the program as main() does, shows the main window once and prints
+// the monotonic clock (ns) at the window mapped and the peak RSS in MB.
+// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr;
+// MOBULY_BENCH_NO_SPLASH=1 leaves the splash out.
+// bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
+#include "BareWindow.h"
 #include "BenchUtil.h"
 #include "SyntheticBook.h"
 #include "AppStyle.h"
 #include "FormMobuly.h"
+#include "ProgramFiles.h"
+#include "ProgramIcon.h"
+#include "Splash.h"
+#include "ledger/LedgerPage.h"
+#include "reports/ReportPreviewDialog.h"
+#include "reports/ReportTemplates.h"
 #include "data/DtmMobu.h"
 #include "data/Tables.h"
 #include "ledger/LedgerRules.h"
@@ -17,21 +31,44 @@
 #include "import/CsvExport.h"
 #include "import/ImportDialog.h"
 #include "widgets/CodeLookups.h"
+#include "widgets/CursorGrid.h"
 #include "widgets/CursorModel.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tools/PasswordRules.h"
 #include "widgets/Dialogs.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <sys/resource.h>
 #include <algorithm>
+#include <ctime>
+#include <string_view>
+
+// The long operations, timed on the book open in the window (bench_longwork.cpp).
+void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(const QString &, double, double)> &row);
 
 namespace {
+static_assert(std::string_view(AppStyle::UiFontFamily) == std::string_view(bare::FontFamily), "the bare window has the program's font");
+
+// Types text into the widget with the focus (else into the fallback), one key per character.
+void typeText(const QString &text, QWidget *fallback)
+{
+    for (const QChar ch : text) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+        const QString t(ch);
+        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, target, key, t, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, key, t, Qt::NoModifier);
+    }
+}
+
 // The program as main() starts it on a folder, the window shown; then runs `then` on it.
 int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmShuukei &, TFormMobuly &)> &then)
 {
@@ -47,24 +84,76 @@ int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmS
     zei.start();
     TFormMobuly form(mobu, shuukei, zei, args);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    (void)QTest::qWaitForWindowExposed(&form);
+    // The window has the keyboard, as it has when the user types.
+    form.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form);
     QCoreApplication::processEvents();
     then(mobu, shuukei, form);
     return 0;
 }
 
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The start as main() makes it (names, icon, style, Qt's Japanese, the splash), to the main window
+// mapped; prints the monotonic clock then and the peak RSS.
 int startOnce(int argc, char **argv, const QString &folder)
 {
-    QElapsedTimer t;
-    t.start();
+    QElapsedTimer probe;
+    probe.start();
+    const bool probes = qEnvironmentVariableIsSet("MOBULY_BENCH_PROBES");
+    auto mark = [&](const char *what) {
+        if (probes)
+            std::fprintf(stderr, "%-28s %7.1f ms\n", what, probe.nsecsElapsed() / 1e6);
+    };
+    if (probes)
+        std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
     QApplication app(argc, argv);
+    mark("application");
+    std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
+    QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
+    QApplication::setWindowIcon(ProgramIcon::icon());
     AppStyle::apply(app);
-    return runProgram(folder, [&](TDtmMobu &, TDtmShuukei &, TFormMobuly &) {
-        const double ms = t.nsecsElapsed() / 1e6;
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        std::printf("%.1f %ld\n", ms, u.ru_maxrss / 1024);
-    });
+    mark("style, Qt's Japanese");
+    // MOBULY_BENCH_NO_SPLASH=1 starts without it, to tell what the splash costs of its own.
+    std::unique_ptr<TFormSplash> splash;
+    if (!qEnvironmentVariableIsSet("MOBULY_BENCH_NO_SPLASH")) {
+        splash = std::make_unique<TFormSplash>(splashPicture.get());
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents();
+    }
+    mark("splash shown");
+    bench::QuietMessages quiet;
+    Dialogs::setResponder(&quiet);
+    const QStringList args{QStringLiteral("Mobuly"), folder};
+    TDtmMobu mobu(Dialogs::instance());
+    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+        return 1;
+    mark("main data module");
+    TDtmShuukei shuukei(mobu);
+    shuukei.start();
+    TDtmZeiHoken zei(mobu);
+    zei.start();
+    mark("summary and tax modules");
+    TFormMobuly form(mobu, shuukei, zei, args);
+    mark("main window built");
+    splash.reset();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 1;
+    QCoreApplication::processEvents();
+    mark("mapped and painted");
+    const qint64 ns = monotonicNs();
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("%lld %ld\n", static_cast<long long>(ns), u.ru_maxrss / 1024);
+    return 0;
 }
 
 struct Figures {
@@ -72,23 +161,52 @@ struct Figures {
     long rssMb = 0;
 };
 
-// Runs alternate between the two folders so that a drift of the machine touches both alike.
+// One start of a program from outside: from just before the process is started to the moment it
+// reports its window mapped (its monotonic clock), and its peak RSS.
+Figures startProcess(const QString &program, const QStringList &args)
+{
+    Figures f;
+    QProcess p;
+    const qint64 before = monotonicNs();
+    p.start(program, args);
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() < 2)
+        return f;
+    f.ms = (parts[0].toLongLong() - before) / 1e6;
+    f.rssMb = parts[1].toLong();
+    return f;
+}
+
+// Runs alternate between the two folders so that a drift of the machine touches both alike; the
+// start is the median of the runs, the memory the highest.
+std::pair<Figures, Figures> startAlternating(const std::function<Figures()> &a, const std::function<Figures()> &b, int runs)
+{
+    std::vector<double> ta, tb;
+    Figures fa, fb;
+    for (int i = 0; i < runs; ++i)
+        for (auto [run, times, f] : {std::tuple{&a, &ta, &fa}, std::tuple{&b, &tb, &fb}}) {
+            const Figures one = (*run)();
+            if (one.ms < 1e300)
+                times->push_back(one.ms);
+            f->rssMb = std::max(f->rssMb, one.rssMb);
+        }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 1e300;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    fa.ms = median(ta);
+    fb.ms = median(tb);
+    return {fa, fb};
+}
+
 std::pair<Figures, Figures> startBoth(const QString &a, const QString &b, int runs)
 {
-    Figures fa, fb;
     const QString self = QCoreApplication::applicationFilePath();
-    for (int i = 0; i < runs; ++i)
-        for (auto [folder, f] : {std::pair{a, &fa}, std::pair{b, &fb}}) {
-            QProcess p;
-            p.start(self, {QStringLiteral("--window"), folder});
-            p.waitForFinished(-1);
-            const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-            if (parts.size() < 2)
-                continue;
-            f->ms = std::min(f->ms, parts[0].toDouble());
-            f->rssMb = std::max(f->rssMb, parts[1].toLong());
-        }
-    return {fa, fb};
+    return startAlternating([&] { return startProcess(self, {QStringLiteral("--window"), a}); },
+                            [&] { return startProcess(self, {QStringLiteral("--window"), b}); }, runs);
 }
 
 void row(const QString &what, double mobuly, double bound, const char *unit = "ms")
@@ -131,16 +249,56 @@ QueryResult ledgerRows(Database &db, const QString &table, const Params &year)
                      year);
 }
 
+// Painting the rows a grid shows in a bare table of the grid's size and columns: the window's share
+// of the floor of a click that shows rows. Best of five forced repaints of the whole table.
+struct PaintBound {
+    int rows = 0;
+    double ms = 0;
+};
+PaintBound paintBound(const QTableView *grid)
+{
+    PaintBound b;
+    const QAbstractItemModel *m = grid->model();
+    if (m && m->rowCount() > 0) {
+        const int first = std::max(0, grid->rowAt(0));
+        int last = grid->rowAt(grid->viewport()->height() - 1);
+        if (last < 0)
+            last = m->rowCount() - 1;
+        b.rows = last - first + 1;
+    }
+    QWidget *active = QApplication::activeWindow();
+    QTableWidget t;
+    bare::fill(t, b.rows, m ? m->columnCount() : 0);
+    t.resize(grid->size());
+    t.show();
+    (void)QTest::qWaitForWindowExposed(&t);
+    QCoreApplication::processEvents();
+    b.ms = bench::bestOf(5, [&] { t.repaint(); });
+    t.hide();
+    if (active) {
+        // The program's window has the keyboard again.
+        active->activateWindow();
+        (void)QTest::qWaitForWindowActive(active);
+    }
+    return b;
+}
+
+// A click that shows rows against raw SQL for the rows plus painting them.
+void clickRow(const QString &what, double ms, double sqlMs, const PaintBound &paint)
+{
+    row(what, ms, sqlMs + paint.ms);
+    std::printf("  (bound: raw SQL %.2f ms + painting %d rows %.2f ms)\n", sqlMs, paint.rows, paint.ms);
+}
+
 void statements(TDtmMobu &dm);
-} // namespace
+void reports(TDtmMobu &dm, TDtmShuukei &shuukei);
 
-void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(const QString &, double, double)> &row);
-
-namespace {
-
-void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
+// The clicks and edits of the window; `book` names the book in the rows ("20 years").
+void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QString &book, bool everything)
 {
     Database &db = dm.DatabaseMobu;
+    auto *cashPage = form.page<LedgerPage>(MobuPage::Genkin);
+    const auto cashGrid = [&] { return cashPage->Grid->view(); };
     auto click = [](QAbstractButton *b) {
         b->click();
         QCoreApplication::processEvents();
@@ -169,8 +327,12 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
     const Params cashYear = yearOf(*dm.TableDataGenkin);
     int rawCash = 0, rawBank = 0;
     auto [cashSql, bankSql] = side(5, [&] { rawCash = ledgerRows(db, kCash, cashYear).size(); }, [&] { rawBank = ledgerRows(db, kBank, bankYear).size(); });
-    row(QStringLiteral("cash page button (%1 rows)").arg(dm.TableDataGenkin->recordCount()), cash, cashSql);
-    row(QStringLiteral("bank page button (%1 rows)").arg(bankRows), bank, bankSql);
+    const PaintBound cashPaint = paintBound(cashGrid());
+    click(form.ButtonBank);
+    const PaintBound bankPaint = paintBound(form.page<LedgerPage>(MobuPage::Bank)->Grid->view());
+    click(form.ButtonGenkin);
+    clickRow(QStringLiteral("cash page button, %1 (%2 rows)").arg(book).arg(dm.TableDataGenkin->recordCount()), cash, cashSql, cashPaint);
+    clickRow(QStringLiteral("bank page button, %1 (%2 rows)").arg(book).arg(bankRows), bank, bankSql, bankPaint);
     checkRows("cash", dm.TableDataGenkin->recordCount(), rawCash);
     checkRows("bank", bankRows, rawBank);
 
@@ -187,9 +349,30 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         db.select(QStringLiteral("SELECT * FROM \"ZandakaList\".\"ZandakaList\" WHERE KaikeiNendo = :y"), nendo);
         ledgerRows(db, kCash, yearOf(*dm.TableDataGenkin));
     });
-    row(QStringLiteral("leaving the settings page"), leave, leaveSql);
+    clickRow(QStringLiteral("leaving the settings page, %1").arg(book), leave, leaveSql, paintBound(cashGrid()));
     // The restart made the lowest year current; the cash page's choice brings back the year shown.
     click(form.ButtonGenkin);
+
+    // The year choice of the cash page: the year before, then back to the year shown (timed).
+    {
+        QComboBox *years = cashPage->ComboNendo;
+        const int shown = years->currentIndex();
+        const int other = shown > 0 ? shown - 1 : shown + 1;
+        auto choose = [&](int index) {
+            years->setCurrentIndex(index);
+            emit years->activated(index);
+            QCoreApplication::processEvents();
+        };
+        double choice = 1e300;
+        for (int i = 0; i < 5; ++i) {
+            choose(other);
+            choice = std::min(choice, bench::bestOf(1, [&] { choose(shown); }));
+        }
+        const Params year = yearOf(*dm.TableDataGenkin);
+        const double choiceSql = bench::bestOf(5, [&] { ledgerRows(db, kCash, year); });
+        clickRow(QStringLiteral("year choice on the cash page, %1 (%2 rows)").arg(book).arg(dm.TableDataGenkin->recordCount()), choice, choiceSql,
+                 paintBound(cashGrid()));
+    }
 
     // Opening a cursor on one account-year.
     int rows = 0;
@@ -204,7 +387,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
         [&] {
             db.select(QStringLiteral("SELECT * FROM %1 WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b ORDER BY Hizuke, RecordID").arg(kCash), cashYear);
         });
-    row(QStringLiteral("open a cursor on one account-year (%1 rows)").arg(rows), openMs, openSql);
+    row(QStringLiteral("open a cursor on one account-year, %1 (%2 rows)").arg(book).arg(rows), openMs, openSql);
 
     // Typing an amount into a new row of the cash page: the row is posted and the balances after it
     // are rewritten. The bound inserts the row and writes the balances that change: every one of the
@@ -245,7 +428,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
             rawRecalc();
             tx.commit();
         });
-    row(QStringLiteral("type an amount on the first day of the year"), typeFirst, typeFirstSql);
+    row(QStringLiteral("type an amount on the first day of the year, %1").arg(book), typeFirst, typeFirstSql);
     auto [typeLast, typeLastSql] = side(
         5, [&] { type(last); },
         [&] {
@@ -259,7 +442,46 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
             db.exec(QStringLiteral("UPDATE %1 SET Zandaka = :z WHERE RecordID = :id").arg(kCash), {{"z", QVariant::fromValue(z)}, {"id", id}});
             tx.commit();
         });
-    row(QStringLiteral("type an amount on the last day of the year"), typeLast, typeLastSql);
+    row(QStringLiteral("type an amount on the last day of the year, %1").arg(book), typeLast, typeLastSql);
+
+    // The same by the keys on the cash page, from the amount's first key to the balances repainted:
+    // a new row of the last day (Insert, the date, the category), then the amount and Enter, timed.
+    {
+        ledger.last();
+        QCoreApplication::processEvents();
+        QTableView *view = cashGrid();
+        // To the widget with the focus (the grid, or the cell editor it opened).
+        auto key = [view](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, k);
+            QCoreApplication::processEvents();
+        };
+        form.activateWindow();
+        (void)QTest::qWaitForWindowActive(&form);
+        double keyed = 1e300;
+        const int rowsBefore = ledger.recordCount();
+        for (int i = 0; i < 5; ++i) {
+            view->setFocus();
+            QTest::keyClick(view, Qt::Key_Insert);
+            typeText(last.toString(QStringLiteral("yyyy/MM/dd")), view);
+            key(Qt::Key_Return);
+            key(Qt::Key_Return);
+            typeText(QStringLiteral("食"), view);
+            for (int k = 0; k < 4; ++k)
+                key(Qt::Key_Return);
+            keyed = std::min(keyed, bench::bestOf(1, [&] {
+                                 typeText(QStringLiteral("1"), view);
+                                 key(Qt::Key_Return);
+                                 QCoreApplication::processEvents();
+                             }));
+            key(Qt::Key_Escape);
+            if (ledger.isEditing())
+                ledger.cancel();
+        }
+        if (ledger.recordCount() != rowsBefore + 5)
+            std::printf("  (%d keyed rows were posted, not 5)\n", ledger.recordCount() - rowsBefore);
+        const PaintBound paint = paintBound(view);
+        clickRow(QStringLiteral("type an amount on the last day by keys, %1 (target: 16 ms)").arg(book), keyed, typeLastSql, paint);
+    }
 
     // Recalculating a year in which every balance is wrong.
     auto clearBalances = [&] {
@@ -278,7 +500,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
                              }));
     }
     rules.recalcZandaka(LedgerKind::Genkin, false);
-    row(QStringLiteral("recalculate a year, every balance written (%1 rows)").arg(ledger.recordCount()), recalc, recalcSql);
+    row(QStringLiteral("recalculate a year, every balance written, %1 (%2 rows)").arg(book).arg(ledger.recordCount()), recalc, recalcSql);
 
     // Posting 1,000 rows in one transaction through a cursor.
     auto [post, postSql] = side(
@@ -329,9 +551,55 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form)
                     {{"y", year}});
             tx.commit();
         });
-    row(QStringLiteral("annual summary, one year"), sum, sumSql);
+    row(QStringLiteral("annual summary, one year, %1").arg(book), sum, sumSql);
 
-    statements(dm);
+    if (everything) {
+        reports(dm, shuukei);
+        statements(dm);
+    }
+}
+
+// The previews of a year of the cash ledger (every cash account, as "指定しない" lists it) and of the
+// annual summary, against the target of one second, and the PDF of that year against 1.5 times its
+// preview: from the rows read to the pages shown (or written).
+void reports(TDtmMobu &dm, TDtmShuukei &shuukei)
+{
+    LedgerRules &rules = LedgerRules::install(dm);
+    rules.setKouzaShitei(LedgerKind::Genkin, false);
+    rules.refilter(LedgerKind::Genkin);
+    Cursor &cash = *dm.TableDataGenkin;
+    Report::Variables v;
+    v.addCategory(Templates::Category);
+    v.add(QStringLiteral("vIsKaipage"), QStringLiteral("False"));
+    const Templates::Template ledger = Templates::frxReportDataGenkin(v);
+    auto preview = [](const Templates::Template &t, Cursor &rows) {
+        return bench::bestOf(3, [&] {
+            ReportPreviewDialog dlg(t.report, t.read(rows));
+            dlg.show();
+            (void)QTest::qWaitForWindowExposed(&dlg);
+            QCoreApplication::processEvents();
+        });
+    };
+    const double cashPreview = preview(ledger, cash);
+    row(QStringLiteral("preview of the cash ledger's year (%1 rows; bound: 1 s)").arg(cash.recordCount()), cashPreview, 1000.0);
+    QTemporaryDir dir;
+    const double pdf = bench::bestOf(3, [&] { Report::writePdf(ledger.report, ledger.read(cash), dir.filePath(QStringLiteral("year.pdf"))); });
+    row(QStringLiteral("PDF of the cash ledger's year (bound: 1.5 x its preview)"), pdf, 1.5 * cashPreview);
+    rules.setKouzaShitei(LedgerKind::Genkin, true);
+    rules.refilter(LedgerKind::Genkin);
+
+    shuukei.NenkanShuukeiExec(dm.CurNendo);
+    // Reopened, as the page does, for the rows of the year.
+    shuukei.TableNenkanShuukei->close();
+    shuukei.TableNenkanShuukei->open();
+    Report::Variables sv;
+    sv.addCategory(Templates::Category);
+    sv.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(QString::number(dm.CurNendo)));
+    for (int m = 1; m <= 12; ++m)
+        sv.add(QStringLiteral("vKikan%1").arg(m), Report::Variables::quoted(QStringLiteral("%1月").arg(m)));
+    const Templates::Template summary = Templates::frxReportNenkanShuukei(sv, false);
+    row(QStringLiteral("preview of the annual summary (%1 rows; bound: 1 s)").arg(shuukei.TableNenkanShuukei->recordCount()),
+        preview(summary, *shuukei.TableNenkanShuukei), 1000.0);
 }
 
 // Statements in and lists out: 100,000 bank rows taken in (against inserting them raw in one
@@ -451,9 +719,21 @@ int main(int argc, char **argv)
         --argc;
         ++argv;
     }
+    if (argc > 3 && QByteArray(argv[1]) == "--clicks") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        AppStyle::apply(app);
+        const QString book = QStringLiteral("%1 years").arg(QString::fromLocal8Bit(argv[3]));
+        return runProgram(QString::fromLocal8Bit(argv[2]), [&](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
+            interactive(mobu, shuukei, form, book, false);
+            form.SaveMobuDataSets();
+        });
+    }
     if (argc > 3 || (argc > 1 && argv[1][0] == '-')) {
         std::fprintf(stderr, "usage: bench_all [BOOK [BOOK40]]\n  every benchmark on BOOK (default $MOBULY_BENCH_BOOK, else a new 20-year book)\n"
-                             "  bench_all --window FOLDER   one start to the main window: milliseconds and peak RSS in MB\n"
+                             "  and the start and clicks on BOOK40\n"
+                             "  bench_all --window FOLDER   one start to the main window: monotonic ns when mapped, peak RSS in MB\n"
+                             "  bench_all --clicks FOLDER YEARS   the clicks and edits on FOLDER (which they change)\n"
                              "  bench_all --statements [BOOK]   only the statement import and CSV export rows\n");
         return 2;
     }
@@ -465,11 +745,7 @@ int main(int argc, char **argv)
         qputenv("MOBULY_BENCH_BOOK", argv[1]);
     const QString book = bench::bookFolder(dir.path());
     const QString book40 = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const QString cut = QDir(dir.path()).filePath(QStringLiteral("last-year"));
-    SyntheticBook::Options lastYear;
-    lastYear.firstYear = 2026;
-    lastYear.years = 1;
-    SyntheticBook::create(cut, lastYear);
+    const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bare_window"));
 
     std::printf("%-58s %14s %14s %7s\n", "operation", "Mobuly", "bound", "ratio");
     if (onlyStatements) {
@@ -478,12 +754,14 @@ int main(int argc, char **argv)
             return 1;
         return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &, TFormMobuly &) { statements(mobu); });
     }
+    const QString self = QCoreApplication::applicationFilePath();
     for (const auto &[folder, years] : {std::pair{book, 20}, std::pair{book40, 40}}) {
         if (folder.isEmpty())
             continue;
-        const auto [a, b] = startBoth(folder, cut, 5);
-        row(QStringLiteral("start to main window, %1 years (bound: last year only)").arg(years), a.ms, b.ms);
-        row(QStringLiteral("peak RSS, %1 years (bound: last year only)").arg(years), double(a.rssMb), double(b.rssMb), "MB");
+        const auto [a, b] = startAlternating([&] { return startProcess(self, {QStringLiteral("--window"), folder}); },
+                                             [&] { return startProcess(bare, {}); }, 5);
+        row(QStringLiteral("start to main window, %1 years (bound: bare Qt window)").arg(years), a.ms, b.ms);
+        row(QStringLiteral("peak RSS, %1 years (bound: bare Qt window)").arg(years), double(a.rssMb), double(b.rssMb), "MB");
     }
 
     // The password on a copy of the book: set, changed and removed against the target of two seconds,
@@ -516,6 +794,18 @@ int main(int argc, char **argv)
         row(QStringLiteral("remove the password (bound: the 2 s target)"), remove, 2000);
     }
 
+    // The clicks on the longer book, in a process of its own, on a copy.
+    if (!book40.isEmpty()) {
+        const QString copy40 = QDir(dir.path()).filePath(QStringLiteral("copy40"));
+        if (!copyFolder(book40, copy40))
+            return 1;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(self, {QStringLiteral("--clicks"), copy40, QStringLiteral("40")});
+        p.waitForFinished(-1);
+        QDir(copy40).removeRecursively();
+    }
+
     // The operations on a copy, so that the book stays as it was.
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
     if (!copyFolder(book, copy)) {
@@ -523,7 +813,7 @@ int main(int argc, char **argv)
         return 1;
     }
     return runProgram(copy, [&dir](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
-        interactive(mobu, shuukei, form);
+        interactive(mobu, shuukei, form, QStringLiteral("20 years"), true);
         longWork(mobu, dir.path(), [](const QString &what, double ms, double bound) { row(what, ms, bound); });
         form.SaveMobuDataSets();
     });

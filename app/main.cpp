@@ -17,6 +17,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
     QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mobuly"));
     QApplication::setWindowIcon(ProgramIcon::icon());
@@ -25,7 +26,7 @@ int main(int argc, char **argv)
     // Japanese, from the system's Qt translations when they are installed.
     QtJapanese::install(app);
 
-    auto splash = std::make_unique<TFormSplash>(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
+    auto splash = std::make_unique<TFormSplash>(splashPicture.get());
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();

@@ -285,6 +285,7 @@ void LedgerPage::enterPageSteps()
 
 void LedgerPage::ComboNendoCloseUp()
 {
+    WaitCursor wait; // the year's rows are read
     Nendo::Request req;
     req.page = m_kind == LedgerKind::Genkin ? Nendo::Page::Genkin : Nendo::Page::Bank;
     req.listYear = chosenNendo();

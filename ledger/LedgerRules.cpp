@@ -1,4 +1,5 @@
 #include "LedgerRules.h"
+#include <QHash>
 #include "InputCurrencyRules.h"
 #include "LedgerWalk.h"
 #include "RuleRegistry.h"
@@ -129,9 +130,18 @@ void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
         }
         c.onCalcFields = [](Cursor &cur) {
             const QDate d = cur.asDate(kHizuke);
-            // "yy年M月" by hand: the format parser would cost more than the rest of reading the row.
-            cur.setValue(QStringLiteral("CalcNenGetu"),
-                         d.isValid() ? QVariant(QStringLiteral("%1年%2月").arg(d.year() % 100, 2, 10, QLatin1Char('0')).arg(d.month())) : QVariant());
+            if (!d.isValid()) {
+                cur.setValue(QStringLiteral("CalcNenGetu"), QVariant());
+                return;
+            }
+            // "yy年M月" made once per month and shared by its rows: formatting it for every row read
+            // cost a fifth of reading a year of rows.
+            static QHash<int, QVariant> names;
+            const int month = d.year() * 12 + d.month() - 1;
+            auto it = names.constFind(month);
+            if (it == names.cend())
+                it = names.insert(month, QVariant(QStringLiteral("%1年%2月").arg(d.year() % 100, 2, 10, QLatin1Char('0')).arg(d.month())));
+            cur.setValue(QStringLiteral("CalcNenGetu"), *it);
         };
         const LedgerKind k = s.kind;
         // The filter takes the selection values of the moment the cursor is closed, so closing and

@@ -3,8 +3,11 @@
 #include "data/DtmMobu.h"
 #include "engine/Cursor.h"
 #include "engine/Dates.h"
+#include <QHash>
+#include <algorithm>
 #include <QObject>
 #include <QPointer>
+#include <utility>
 
 namespace Nendo {
 namespace {
@@ -17,11 +20,18 @@ struct ListEntry {
     QPointer<QObject> owner;
     bool owned;
     std::function<void(int)> show;
+    bool shown = false; // shown a choice since it was added
 };
 QList<ListEntry> &lists()
 {
     static QList<ListEntry> l;
     return l;
+}
+// The year the last choice showed the lists, per module (entered anew by each module's first choice).
+QHash<const TDtmMobu *, int> &chosenYears()
+{
+    static QHash<const TDtmMobu *, int> h;
+    return h;
 }
 } // namespace
 
@@ -109,6 +119,10 @@ Result chooseFiscalYear(TDtmMobu &dm, const Request &request)
     result.shuuryoubi = dm.CurNendoShuuryoubi;
 
     // Entries added while running may register further lists; walk a copy.
+    chosenYears().insert(&dm, dm.CurNendo);
+    for (ListEntry &e : lists())
+        if (e.dm == &dm)
+            e.shown = true;
     const QList<ListEntry> shown = lists();
     for (const ListEntry &e : shown)
         if (e.dm == &dm && (!e.owned || e.owner) && e.show)
@@ -139,11 +153,29 @@ Result chooseFiscalYear(TDtmMobu &dm, const Request &request)
 
 void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show)
 {
+    // No list of the module is left (its window is gone): a year chosen before is another module's
+    // that had the same address.
+    if (std::none_of(lists().cbegin(), lists().cend(), [&dm](const ListEntry &e) { return e.dm == &dm && (!e.owned || e.owner); }))
+        chosenYears().remove(&dm);
     lists().append({&dm, QPointer<QObject>(owner), owner != nullptr, std::move(show)});
     if (owner)
         QObject::connect(owner, &QObject::destroyed, [owner] {
             lists().removeIf([owner](const ListEntry &e) { return e.owned && (e.owner.isNull() || e.owner == owner); });
         });
+}
+
+void showChosenYearInNewLists(TDtmMobu &dm)
+{
+    const auto year = chosenYears().constFind(&dm);
+    if (year == chosenYears().cend())
+        return;
+    const int nendo = *year;
+    QList<ListEntry> fresh;
+    for (ListEntry &e : lists())
+        if (e.dm == &dm && !std::exchange(e.shown, true) && (!e.owned || e.owner) && e.show)
+            fresh.append(e);
+    for (const ListEntry &e : std::as_const(fresh))
+        e.show(nendo);
 }
 
 std::optional<int> yearOfDays(TDtmMobu &dm, const QDate &from, const QDate &to)

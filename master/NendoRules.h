@@ -53,6 +53,9 @@ Result chooseFiscalYear(TDtmMobu &dm, const Request &request);
 
 // A page's fiscal-year list: shown CurNendo after every choice. Removed when owner is destroyed.
 void addFiscalYearList(TDtmMobu &dm, QObject *owner, std::function<void(int nendo)> show);
+// The lists added since the last choice (those of a page made after it) are shown the year that
+// choice showed the others; nothing before the first choice.
+void showChosenYearInNewLists(TDtmMobu &dm);
 
 // The fiscal year whose first and last day are these (the year of rows filtered by them, which
 // CurNendo need not be); nullopt when no fiscal year has them.

@@ -61,6 +61,10 @@ TDtmZeiHoken::TDtmZeiHoken(TDtmMobu &mobu)
     TableDataGenkinZeiItiran->setFilterSql(QStringLiteral("HimokuCode BETWEEN 200 AND 299 AND KouzaCode BETWEEN 1000 AND 1999"));
     TableDataGenkinZeiItiran->setFilterPredicate([this](Cursor &c) { return !m_mainWindow || !NendoChecked || inPeriod(c.asDate(kHizuke)); });
     TableDataGenkinZeiItiran->setLazy(true);
+    // The lists of the tax page read every tax row of the book: they read when the page first
+    // looks at them, not at every start of the module (leaving the settings page is one).
+    TableDataZeiHokenItiran->setLazy(true);
+    TableZeiHokenIn->setLazy(true);
 }
 
 TDtmZeiHoken::~TDtmZeiHoken() = default;

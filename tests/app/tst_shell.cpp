@@ -12,6 +12,7 @@
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
+#include "summary/YosanSakuseiPage.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,6 +140,30 @@ private Q_SLOTS:
         QCOMPARE(form->currentTopPageName(), QStringLiteral("入力シート"));
         QCOMPARE(form->currentYosanPageName(), QStringLiteral("年間の予算と実績の対比表"));
         QCOMPARE(form->PageControlSettei->currentIndex(), 0);
+    }
+
+    // Pages other than the cash, bank and settings pages are made when first needed (by their
+    // button, a tab, or page()); made after the start, their year lists show the year chosen there.
+    void pagesMadeWhenFirstNeeded()
+    {
+        startProgram();
+        auto made = [&](MobuPage p) { return form->host(p)->layout()->count() > 0; };
+        for (MobuPage p : {MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::YosanTaihi, MobuPage::YosanSakusei,
+                           MobuPage::CreditInput12, MobuPage::LoanToroku, MobuPage::ZeiHokenInput})
+            QVERIFY(!made(p));
+        QVERIFY(made(MobuPage::Genkin) && made(MobuPage::Bank) && made(MobuPage::SetteiKouzaList));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->BtnYosan->setFocus();
+        QTest::keyClick(form->BtnYosan, Qt::Key_Space);
+        QVERIFY(made(MobuPage::YosanTaihi) && made(MobuPage::YosanSakusei));
+        QVERIFY(form->host(MobuPage::YosanTaihi)->layout()->itemAt(0)->widget()->isVisible());
+        auto *sheet = form->page<TYosanSakuseiPage>(MobuPage::YosanSakusei);
+        QCOMPARE(sheet->ComboYosanNendo->currentText(), QString::number(mobu->CurNendo));
+        QVERIFY(!made(MobuPage::LoanToroku));
+        QVERIFY(form->page(MobuPage::LoanToroku)); // asked for: made with the rest of its group
+        QVERIFY(made(MobuPage::CreditInput12));
+        QVERIFY(!made(MobuPage::ZeiHokenInput));
     }
 
     // Leaving the settings page for any top page re-runs the start sequences; other moves do not.

@@ -328,7 +328,10 @@ void TstImportGui::emoneyImportByKeys()
 void TstImportGui::everyListSaves()
 {
     startProgram();
-    // Every list of the window but the pick lists offers "CSVで保存…" (the ledgers above their grid).
+    // Every list of the window but the pick lists offers "CSVで保存…" (the ledgers above their grid),
+    // those of the pages made when first needed too: every page is asked for first.
+    for (int p = int(MobuPage::InputSheet); p <= int(MobuPage::SetteiBackup); ++p)
+        form->page(MobuPage(p));
     int lists = 0;
     for (CursorGrid *g : form->findChildren<CursorGrid *>()) {
         if (qobject_cast<LedgerPage *>(g->parentWidget()) || g->objectName() == QStringLiteral("GridOHList")
