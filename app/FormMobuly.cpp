@@ -536,6 +536,7 @@ void TFormMobuly::MobuDataSetClose()
 
 void TFormMobuly::DisablePasswordGroup()
 {
+    m_passwordGroupDisabled = true;
     if (m_controls.GroupBoxPassword)
         m_controls.GroupBoxPassword->setEnabled(false);
     if (m_controls.MemoPWDText)
@@ -720,6 +721,7 @@ void TFormMobuly::BtnSetteiClick()
     releaseTopButtons();
     if (!SaveMobuDataSets())
         return;
+    Dialogs::guarded([&] { ensurePage(MobuPage::Settei); }); // its lists take the name lists read next
     if (!LoadNameLists())
         return;
     showTopPage(MobuPage::Settei);
