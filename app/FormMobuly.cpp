@@ -113,6 +113,8 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     m_hosts[MobuPage::Settei] = PageControlSettei;
     PageControlMain->addTab(PageControlSettei, kSettei);
     PageControlMain->tabBar()->hide();
+    // Without tabs the frame would only be painted over the whole page on every change of page.
+    PageControlMain->setDocumentMode(true);
     lay->addWidget(PageControlMain, 1);
     setCentralWidget(central);
 
@@ -287,6 +289,7 @@ QWidget *TFormMobuly::buildInputSheet()
     m_hosts[MobuPage::ZeiHoken] = PageControlZeiHoken;
     PageControlInput->addTab(PageControlZeiHoken, QStringLiteral("税金・社会保険"));
     PageControlInput->tabBar()->hide();
+    PageControlInput->setDocumentMode(true); // no frame, as the main page control
     body->addWidget(PageControlInput, 1);
 
     // The right-hand panel: the two pick lists one above the other.
@@ -536,6 +539,7 @@ void TFormMobuly::MobuDataSetClose()
 
 void TFormMobuly::DisablePasswordGroup()
 {
+    m_passwordGroupDisabled = true;
     if (m_controls.GroupBoxPassword)
         m_controls.GroupBoxPassword->setEnabled(false);
     if (m_controls.MemoPWDText)
@@ -720,6 +724,7 @@ void TFormMobuly::BtnSetteiClick()
     releaseTopButtons();
     if (!SaveMobuDataSets())
         return;
+    Dialogs::guarded([&] { ensurePage(MobuPage::Settei); }); // its lists take the name lists read next
     if (!LoadNameLists())
         return;
     showTopPage(MobuPage::Settei);

@@ -137,6 +137,8 @@ public:
     QString programFolder() const { return m_programFolder; }
     QString helpFolder() const;
     int restartCount() const { return m_restarts; }
+    // DisablePasswordGroup ran: a password group made later starts disabled with its memo shown.
+    bool passwordGroupDisabled() const { return m_passwordGroupDisabled; }
 
     // --- operations of the main window ---
     bool SaveMobuDataSets(); // false when a rule refused a post (its message was shown)
@@ -209,6 +211,7 @@ private:
     int m_settingsTab = 0;
     bool m_settingsTabGuard = false;
     int m_restarts = 0;
+    bool m_passwordGroupDisabled = false;
     NameLists m_nameLists;
     MobuControls m_controls;
     QButtonGroup *m_topGroup = nullptr;

@@ -1,7 +1,7 @@
 // The one place where the pages of every subsystem are put into the main window.
 // Add your page here: construct it, place it with setPage, and register the steps the main window
 // runs for it (see FormMobuly.h). Keep one block per page, in the order of the page table.
-// The input sheet's cash and bank pages and the settings pages are made with the window; the others
+// The input sheet's cash and bank pages are made with the window; the others (the settings pages too)
 // when first needed (form.addLazyPages): their steps and hooks exist from then on.
 #include "FormMobuly.h"
 #include "data/DtmMobu.h"
@@ -27,6 +27,7 @@
 #include "summary/YosanSakuseiPage.h"
 #include "credit/Holidays.h"
 #include "data/FolderSettings.h"
+#include "master/MasterRules.h"
 #include "master/NendoRules.h"
 #include "widgets/Dialogs.h"
 #include <QCheckBox>
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
+#include "tools/AutoBackup.h"
 #include "tools/BackupPage.h"
 #include "tools/PasswordGroupWidget.h"
 #include <QDate>
@@ -318,79 +320,98 @@ void createPages(TFormMobuly &form)
         });
     }
     {
-        auto *kouza = new TKouzaListPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiKouzaList, kouza);
-        form.addHook(MobuHook::NameListsLoaded, [&form, kouza] {
-            const NameLists &n = form.nameLists();
-            kouza->setNameLists(n.eleMoney, n.bank, n.creditCard, n.loan);
+        // What belongs to the session rather than to the settings page is set at the start: the rules of
+        // the lists the settings page edits, whether withdrawal dates move off holidays (kept in the
+        // folder's settings file), and what the folder looked like, so the exit can tell whether anything
+        // was written, whether or not the settings page was ever opened.
+        TDtmMobu &dm = form.dtmMobu();
+        installMasterRules(dm);
+        const QString folder = dm.dataFolder();
+        setHolidaysAreDaysOff(FolderSettings::value(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), false).toBool());
+        form.addHook(MobuHook::Closing, [&form, &dm, start = AutoBackup::fingerprint(folder)] {
+            TBackupPage::ExitBackup(dm, start, &form, [&form] { form.MobuDataSetClose(); });
         });
     }
-    {
-        auto *himoku = new THimokuListPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiHimokuList, himoku);
-        form.onShown(MobuPage::SetteiHimokuList, [himoku] { himoku->tabEntered(); });
-        form.onLeft(MobuPage::SetteiHimokuList, [himoku] { himoku->tabLeft(); });
-    }
-    {
-        auto *zandaka = new ZandakaListPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiZandakaList, zandaka);
-        form.onShown(MobuPage::Settei, [zandaka] { zandaka->chooseNendo(QDate::currentDate().year()); });
-        form.onShown(MobuPage::SetteiZandakaList, [zandaka] { zandaka->ensureNendoChosen(); });
-    }
-    {
-        auto *omise = new TOmiseListPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiOmiseList, omise);
-        form.addHook(MobuHook::NameListsLoaded, [&form, omise] { omise->setNameList(form.nameLists().omise); });
-        form.onShown(MobuPage::SetteiOmiseList, [omise] { omise->tabEntered(); });
-        form.onLeft(MobuPage::SetteiOmiseList, [omise] { omise->tabLeft(); });
-    }
-    {
-        auto *shoki = new TShokiSetteiPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiShokiSettei, shoki);
-        form.onShown(MobuPage::SetteiShokiSettei, [shoki] { shoki->tabEntered(); });
-        // Whether withdrawal dates move off holidays is kept in the folder's settings file.
-        const QString folder = form.dtmMobu().dataFolder();
-        const bool holidays = FolderSettings::value(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), false).toBool();
-        setHolidaysAreDaysOff(holidays);
-        shoki->holidayCheckBox()->setChecked(holidays);
-        QObject::connect(shoki->holidayCheckBox(), &QCheckBox::toggled, shoki, [shoki, folder](bool on) {
-            try {
-                FolderSettings::setValue(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), on);
-                setHolidaysAreDaysOff(on);
-            } catch (...) {
-                reportException(std::current_exception());
-                const QSignalBlocker block(shoki->holidayCheckBox());
-                shoki->holidayCheckBox()->setChecked(!on);
+    // The settings pages, made when the settings page is first entered (or asked for with page()).
+    form.addLazyPages({MobuPage::Settei, MobuPage::SetteiKouzaList, MobuPage::SetteiHimokuList, MobuPage::SetteiZandakaList,
+                       MobuPage::SetteiOmiseList, MobuPage::SetteiShokiSettei, MobuPage::SetteiBackup},
+                      [&form] {
+        {
+            auto *kouza = new TKouzaListPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiKouzaList, kouza);
+            form.addHook(MobuHook::NameListsLoaded, [&form, kouza] {
+                const NameLists &n = form.nameLists();
+                kouza->setNameLists(n.eleMoney, n.bank, n.creditCard, n.loan);
+            });
+        }
+        {
+            auto *himoku = new THimokuListPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiHimokuList, himoku);
+            form.onShown(MobuPage::SetteiHimokuList, [himoku] { himoku->tabEntered(); });
+            form.onLeft(MobuPage::SetteiHimokuList, [himoku] { himoku->tabLeft(); });
+        }
+        {
+            auto *zandaka = new ZandakaListPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiZandakaList, zandaka);
+            form.onShown(MobuPage::Settei, [zandaka] { zandaka->chooseNendo(QDate::currentDate().year()); });
+            form.onShown(MobuPage::SetteiZandakaList, [zandaka] { zandaka->ensureNendoChosen(); });
+        }
+        {
+            auto *omise = new TOmiseListPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiOmiseList, omise);
+            form.addHook(MobuHook::NameListsLoaded, [&form, omise] { omise->setNameList(form.nameLists().omise); });
+            form.onShown(MobuPage::SetteiOmiseList, [omise] { omise->tabEntered(); });
+            form.onLeft(MobuPage::SetteiOmiseList, [omise] { omise->tabLeft(); });
+        }
+        {
+            auto *shoki = new TShokiSetteiPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiShokiSettei, shoki);
+            form.onShown(MobuPage::SetteiShokiSettei, [shoki] { shoki->tabEntered(); });
+            // "祝日も休日として扱う" shows the setting the start read (or the box set since) and keeps a change.
+            const QString folder = form.dtmMobu().dataFolder();
+            shoki->holidayCheckBox()->setChecked(holidaysAreDaysOff());
+            QObject::connect(shoki->holidayCheckBox(), &QCheckBox::toggled, shoki, [shoki, folder](bool on) {
+                try {
+                    FolderSettings::setValue(folder, QLatin1String(FolderSettings::HolidaysAreDaysOff), on);
+                    setHolidaysAreDaysOff(on);
+                } catch (...) {
+                    reportException(std::current_exception());
+                    const QSignalBlocker block(shoki->holidayCheckBox());
+                    shoki->holidayCheckBox()->setChecked(!on);
+                }
+            });
+        }
+        {
+            // The password group on "初期設定／会計年度設定"; the main window disables it and shows its memo.
+            auto *shoki = form.page<TShokiSetteiPage>(MobuPage::SetteiShokiSettei);
+            auto *pw = new TPasswordGroupWidget(form.dtmMobu());
+            shoki->passwordGroupLayout()->addWidget(pw);
+            pw->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+            pw->closeDataSets = [&form] { form.MobuDataSetClose(); };
+            pw->openDataSets = [&form] { form.MobuDataSetOpen(); };
+            MobuControls &c = form.controls();
+            c.GroupBoxPassword = pw->GroupBoxPassword;
+            c.MemoPWDText = pw->MemoPWDText;
+            c.LabelPasswordOnOffInfo = pw->LabelPasswordOnOffInfo;
+            c.BtnPasswordDelete = pw->BtnPasswordDelete;
+            c.LabelCurrentPassword = pw->LabelCurrentPassword;
+            c.EditCurrentPassword = pw->EditCurrentPassword;
+            if (form.passwordGroupDisabled()) { // a page left the start behind before the group was made
+                pw->GroupBoxPassword->setEnabled(false);
+                pw->MemoPWDText->show();
             }
-        });
-    }
-    {
-        // The password group on "初期設定／会計年度設定"; the main window disables it and shows its memo.
-        auto *shoki = form.page<TShokiSetteiPage>(MobuPage::SetteiShokiSettei);
-        auto *pw = new TPasswordGroupWidget(form.dtmMobu());
-        shoki->passwordGroupLayout()->addWidget(pw);
-        pw->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
-        pw->closeDataSets = [&form] { form.MobuDataSetClose(); };
-        pw->openDataSets = [&form] { form.MobuDataSetOpen(); };
-        MobuControls &c = form.controls();
-        c.GroupBoxPassword = pw->GroupBoxPassword;
-        c.MemoPWDText = pw->MemoPWDText;
-        c.LabelPasswordOnOffInfo = pw->LabelPasswordOnOffInfo;
-        c.BtnPasswordDelete = pw->BtnPasswordDelete;
-        c.LabelCurrentPassword = pw->LabelCurrentPassword;
-        c.EditCurrentPassword = pw->EditCurrentPassword;
-    }
-    {
-        auto *backup = new TBackupPage(form.dtmMobu());
-        form.setPage(MobuPage::SetteiBackup, backup);
-        backup->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
-        backup->closeDataSets = [&form] { form.MobuDataSetClose(); };
-        backup->openDataSets = [&form] { form.MobuDataSetOpen(); };
-        backup->restartModules = [&form] { form.RestartDataModules(); };
-        form.controls().BrowseEditSourceDir = backup->BrowseEditSourceDir;
-        form.onShown(MobuPage::SetteiBackup, [backup] { backup->loadAutoBackupSetting(); });
-        form.addHook(MobuHook::Closing, [backup] { backup->ExitBackup(); });
-    }
+        }
+        {
+            auto *backup = new TBackupPage(form.dtmMobu());
+            form.setPage(MobuPage::SetteiBackup, backup);
+            backup->saveDataSets = [&form] { return form.SaveMobuDataSets(); };
+            backup->closeDataSets = [&form] { form.MobuDataSetClose(); };
+            backup->openDataSets = [&form] { form.MobuDataSetOpen(); };
+            backup->restartModules = [&form] { form.RestartDataModules(); };
+            form.controls().BrowseEditSourceDir = backup->BrowseEditSourceDir;
+            form.onShown(MobuPage::SetteiBackup, [backup] { backup->loadAutoBackupSetting(); });
+        }
+                      });
     {
         // Statements in and lists out: the import buttons of the ledgers and the card page, "CSVで保存…"
         // on the ledgers' bar and in the context menu (right button or the menu key) of every list.

@@ -331,8 +331,26 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
     click(form.ButtonBank);
     const PaintBound bankPaint = paintBound(form.page<LedgerPage>(MobuPage::Bank)->Grid->view());
     click(form.ButtonGenkin);
+    // Where a click's time goes: its own steps (b->click()) and the repaint and events after it.
+    auto split = [&](QAbstractButton *from, QAbstractButton *b) {
+        double steps = 1e300, after = 1e300;
+        for (int i = 0; i < 5; ++i) {
+            click(from);
+            QElapsedTimer t;
+            t.start();
+            b->click();
+            const double s = t.nsecsElapsed() / 1e6;
+            QCoreApplication::processEvents();
+            steps = std::min(steps, s);
+            after = std::min(after, t.nsecsElapsed() / 1e6 - s);
+        }
+        std::printf("  (of which: the click's own steps %.2f ms, the repaint and events after it %.2f ms)\n", steps, after);
+    };
     clickRow(QStringLiteral("cash page button, %1 (%2 rows)").arg(book).arg(dm.TableDataGenkin->recordCount()), cash, cashSql, cashPaint);
+    split(form.ButtonBank, form.ButtonGenkin);
     clickRow(QStringLiteral("bank page button, %1 (%2 rows)").arg(book).arg(bankRows), bank, bankSql, bankPaint);
+    split(form.ButtonGenkin, form.ButtonBank);
+    click(form.ButtonGenkin);
     checkRows("cash", dm.TableDataGenkin->recordCount(), rawCash);
     checkRows("bank", bankRows, rawBank);
 
@@ -350,6 +368,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         ledgerRows(db, kCash, yearOf(*dm.TableDataGenkin));
     });
     clickRow(QStringLiteral("leaving the settings page, %1").arg(book), leave, leaveSql, paintBound(cashGrid()));
+    split(form.BtnSettei, form.BtnInputSheet);
     // The restart made the lowest year current; the cash page's choice brings back the year shown.
     click(form.ButtonGenkin);
 

@@ -141,8 +141,6 @@ TBackupPage::TBackupPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_dm(
     connect(BrowseEditAutoBackupDir, &QLineEdit::editingFinished, this, [this] { autoBackupChanged(); });
     connect(SpinEditAutoBackupKeep, &QSpinBox::valueChanged, this, [this] { autoBackupChanged(); });
 
-    // What the folder looked like at the start, so the exit can tell whether anything was written.
-    m_startFingerprint = AutoBackup::fingerprint(m_dm.dataFolder());
     loadAutoBackupSetting();
 }
 
@@ -281,20 +279,21 @@ void TBackupPage::autoBackupChanged()
     m_loading = false;
 }
 
-void TBackupPage::ExitBackup()
+void TBackupPage::ExitBackup(TDtmMobu &dm, const QByteArray &startFingerprint, QWidget *window,
+                             const std::function<void()> &closeDataSets)
 {
-    const QString folder = m_dm.dataFolder();
+    const QString folder = dm.dataFolder();
     const AutoBackup::Setting s = AutoBackup::read(folder);
-    if (!s.enabled || AutoBackup::fingerprint(folder) == m_startFingerprint)
+    if (!s.enabled || AutoBackup::fingerprint(folder) == startFingerprint)
         return;
     if (closeDataSets)
         closeDataSets();
     AutoBackup backup;
     BackupCopy::Result result;
     {
-        auto progress = copyProgress(window(), QStringLiteral("AutoBackupProgress"), QStringLiteral("自動バックアップ"),
+        auto progress = copyProgress(window, QStringLiteral("AutoBackupProgress"), QStringLiteral("自動バックアップ"),
                                      QStringLiteral("データをバックアップしています..."));
-        result = backup.run(folder, s, m_dm.DatabaseMobu, QDateTime::currentDateTime(), progress->fractionCallback());
+        result = backup.run(folder, s, dm.DatabaseMobu, QDateTime::currentDateTime(), progress->fractionCallback());
     }
     // The program ends in any case; a failure is only told.
     if (result == BackupCopy::Result::Failed) {

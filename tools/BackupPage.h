@@ -40,8 +40,10 @@ public:
 
     // Shows the automatic backup setting of the data folder (the tab is entered).
     void loadAutoBackupSetting();
-    // On a normal exit: the automatic backup when it is on and anything was written since the start.
-    void ExitBackup();
+    // On a normal exit: the automatic backup when it is on and the folder's fingerprint
+    // (AutoBackup::fingerprint) differs from the one taken at the start. closeDataSets runs before the copy.
+    static void ExitBackup(TDtmMobu &dm, const QByteArray &startFingerprint, QWidget *window,
+                           const std::function<void()> &closeDataSets);
 
 public slots:
     void ButtonExecBackupClick();
@@ -51,6 +53,5 @@ private:
     void browse(QLineEdit *edit);
     void autoBackupChanged(); // stores the setting, refusing a folder the copy cannot go to
     TDtmMobu &m_dm;
-    QByteArray m_startFingerprint;
     bool m_loading = false;
 };

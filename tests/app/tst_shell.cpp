@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include "master/NameCheckListWidget.h"
+#include "master/OmiseListPage.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,11 +151,19 @@ private Q_SLOTS:
         startProgram();
         auto made = [&](MobuPage p) { return form->host(p)->layout()->count() > 0; };
         for (MobuPage p : {MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::YosanTaihi, MobuPage::YosanSakusei,
-                           MobuPage::CreditInput12, MobuPage::LoanToroku, MobuPage::ZeiHokenInput})
+                           MobuPage::CreditInput12, MobuPage::LoanToroku, MobuPage::ZeiHokenInput, MobuPage::SetteiKouzaList,
+                           MobuPage::SetteiShokiSettei, MobuPage::SetteiBackup})
             QVERIFY(!made(p));
-        QVERIFY(made(MobuPage::Genkin) && made(MobuPage::Bank) && made(MobuPage::SetteiKouzaList));
+        QVERIFY(made(MobuPage::Genkin) && made(MobuPage::Bank));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // The settings pages are made by their button before it reads the name lists, so they take them.
+        form->BtnSettei->setFocus();
+        QTest::keyClick(form->BtnSettei, Qt::Key_Space);
+        QVERIFY(made(MobuPage::SetteiKouzaList) && made(MobuPage::SetteiOmiseList) && made(MobuPage::SetteiBackup));
+        QVERIFY(!form->nameLists().omise.isEmpty());
+        QCOMPARE(form->page<TOmiseListPage>(MobuPage::SetteiOmiseList)->nameList()->names(), form->nameLists().omise);
+        QVERIFY(form->host(MobuPage::SetteiKouzaList)->layout()->itemAt(0)->widget()->isVisible());
         form->BtnYosan->setFocus();
         QTest::keyClick(form->BtnYosan, Qt::Key_Space);
         QVERIFY(made(MobuPage::YosanTaihi) && made(MobuPage::YosanSakusei));
@@ -373,6 +383,7 @@ private Q_SLOTS:
     void settingsTabRules()
     {
         startProgram();
+        form->ensurePage(MobuPage::Settei); // the widgets below stand in for those of the settings pages
         auto *shoki = new QWidget;
         auto *lay = new QVBoxLayout(shoki);
         auto *spin = new QSpinBox(shoki);
@@ -436,43 +447,38 @@ private Q_SLOTS:
         QVERIFY(rec.shown.isEmpty());
     }
 
-    // The password group is disabled by the pages that leave the start behind, and only by them.
+    // The password group is disabled by the pages that leave the start behind, and only by them, whether
+    // the settings pages were made before (made first) or only when the settings page is entered later.
     void passwordGroupDisabled_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("disables");
-        QTest::newRow("支払い予定表") << "支払い予定表" << true;
-        QTest::newRow("年間集計表") << "年間集計表" << true;
-        QTest::newRow("予算表") << "予算表" << true;
-        QTest::newRow("入力シート") << "入力シート" << false;
-        QTest::newRow("設定") << "設定" << false;
-        QTest::newRow("現金・電子ﾏﾈｰ") << "現金・電子ﾏﾈｰ" << false;
-        QTest::newRow("銀行口座") << "銀行口座" << true;
-        QTest::newRow("クレジット") << "クレジット" << true;
-        QTest::newRow("ローン等") << "ローン等" << true;
-        QTest::newRow("給与・収入・税金等") << "給与・収入・税金等" << true;
+        QTest::addColumn<bool>("madeFirst");
+        const std::pair<const char *, bool> buttons[] = {
+            {"支払い予定表", true}, {"年間集計表", true}, {"予算表", true}, {"入力シート", false}, {"設定", false},
+            {"現金・電子ﾏﾈｰ", false}, {"銀行口座", true}, {"クレジット", true}, {"ローン等", true}, {"給与・収入・税金等", true}};
+        for (bool madeFirst : {true, false})
+            for (const auto &[button, disables] : buttons)
+                QTest::addRow("%s%s", button, madeFirst ? " (made first)" : "") << QString::fromUtf8(button) << disables << madeFirst;
     }
     void passwordGroupDisabled()
     {
         QFETCH(QString, button);
         QFETCH(bool, disables);
+        QFETCH(bool, madeFirst);
         startProgram();
-        auto *group = new QGroupBox(QStringLiteral("パスワード"));
-        auto *memo = new QLabel(QStringLiteral("　パスワードの設定、変更、解除を行なうには、"));
-        memo->hide();
-        auto *page = new QWidget;
-        auto *lay = new QVBoxLayout(page);
-        lay->addWidget(group);
-        lay->addWidget(memo);
-        form->setPage(MobuPage::SetteiShokiSettei, page);
-        form->controls().GroupBoxPassword = group;
-        form->controls().MemoPWDText = memo;
+        if (madeFirst)
+            form->ensurePage(MobuPage::Settei);
         QToolButton *sub[] = {form->ButtonGenkin, form->ButtonBank, form->ButtonCredit, form->ButtonLoan, form->ButtonZeiHoken};
         QToolButton *b = topButton(button);
         for (QToolButton *s : sub)
             if (s->text() == button)
                 b = s;
         b->click();
+        form->ensurePage(MobuPage::Settei);
+        auto *group = form->findChild<QWidget *>(QStringLiteral("GroupBoxPassword"));
+        auto *memo = form->findChild<QWidget *>(QStringLiteral("MemoPWDText"));
+        QVERIFY(group && memo);
         QCOMPARE(group->isEnabled(), !disables);
         QCOMPARE(memo->isHidden(), !disables);
     }
@@ -500,9 +506,9 @@ private Q_SLOTS:
         mobu.reset();
         setHolidaysAreDaysOff(false);
         startProgram();
-        QVERIFY(holidaysAreDaysOff());
-        box = form->findChild<QCheckBox *>(QStringLiteral("CheckBoxShukujitu"));
-        QVERIFY(box->isChecked());
+        QVERIFY(holidaysAreDaysOff()); // at the start, before the settings page is made
+        box = form->page(MobuPage::SetteiShokiSettei)->findChild<QCheckBox *>(QStringLiteral("CheckBoxShukujitu"));
+        QVERIFY(box && box->isChecked());
         box->click();
         QVERIFY(!holidaysAreDaysOff());
         QVERIFY(rec.shown.isEmpty());

@@ -28,7 +28,11 @@ using GuiKeys::typeText;
 class TstPasswordBackupGui : public QObject, protected MainWindowFixture {
     Q_OBJECT
 
-    TPasswordGroupWidget *group() { return form->findChild<TPasswordGroupWidget *>(QStringLiteral("PasswordGroup")); }
+    TPasswordGroupWidget *group()
+    {
+        // The settings pages are made when first needed.
+        return form->page(MobuPage::SetteiShokiSettei)->findChild<TPasswordGroupWidget *>(QStringLiteral("PasswordGroup"));
+    }
     TBackupPage *backup() { return form->page<TBackupPage>(MobuPage::SetteiBackup); }
     void showSetteiTab(int index)
     {

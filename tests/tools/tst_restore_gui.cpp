@@ -243,6 +243,11 @@ private slots:
         }
         QCOMPARE(QDir(dest.path()).entryList({QStringLiteral("写真")}, QDir::Dirs).size(), 1);
         QCOMPARE(rec.texts(), QStringList());
+        // A session without changes that never opened the settings page makes no copy either.
+        const QStringList kept = copies();
+        QTest::qWait(1100);
+        restart();
+        QCOMPARE(copies(), kept);
 
         // The destination gone: the failure is told and the program still ends.
         typeCashRow(QStringLiteral("900"));
