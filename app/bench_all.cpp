@@ -14,6 +14,7 @@
 // bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
 #include "BareWindow.h"
 #include "BenchUtil.h"
+#include "tests/support/GuiKeys.h"
 #include "SyntheticBook.h"
 #include "AppStyle.h"
 #include "FormMobuly.h"
@@ -56,18 +57,6 @@ void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(con
 
 namespace {
 static_assert(std::string_view(AppStyle::UiFontFamily) == std::string_view(bare::FontFamily), "the bare window has the program's font");
-
-// Types text into the widget with the focus (else into the fallback), one key per character.
-void typeText(const QString &text, QWidget *fallback)
-{
-    for (const QChar ch : text) {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
-        const QString t(ch);
-        const Qt::Key key = ch.unicode() < 128 ? Qt::Key(QKeySequence(t)[0].key()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, target, key, t, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, target, key, t, Qt::NoModifier);
-    }
-}
 
 // The program as main() starts it on a folder, the window shown; then runs `then` on it.
 int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmShuukei &, TFormMobuly &)> &then)
@@ -481,14 +470,14 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         for (int i = 0; i < 5; ++i) {
             view->setFocus();
             QTest::keyClick(view, Qt::Key_Insert);
-            typeText(last.toString(QStringLiteral("yyyy/MM/dd")), view);
+            GuiKeys::typeText(last.toString(QStringLiteral("yyyy/MM/dd")), view);
             key(Qt::Key_Return);
             key(Qt::Key_Return);
-            typeText(QStringLiteral("食"), view);
+            GuiKeys::typeText(QStringLiteral("食"), view);
             for (int k = 0; k < 4; ++k)
                 key(Qt::Key_Return);
             keyed = std::min(keyed, bench::bestOf(1, [&] {
-                                 typeText(QStringLiteral("1"), view);
+                                 GuiKeys::typeText(QStringLiteral("1"), view);
                                  key(Qt::Key_Return);
                                  QCoreApplication::processEvents();
                              }));
