@@ -365,7 +365,7 @@ ColumnGuess StatementColumns::guessFile(const QString &folder, const StatementSn
             if (meaningOf(s.header[i]) == HeaderMeaning::PaymentTotal || meaningOf(s.header[i]) == HeaderMeaning::Withdrawal)
                 payments << i;
         if (card && !payments.isEmpty())
-            g.doubts << QStringLiteral("ご利用金額の列が見つかりません（%1 は今月の支払額で、利用の金額ではありません）。金額の列を選んでください。")
+            g.doubts << QStringLiteral("ご利用金額の列が見つかりません（%1は今月の支払額で、利用の金額ではありません）。金額の列を選んでください。")
                             .arg(quotedNames(s.header, payments));
         else
             g.doubts << QStringLiteral("金額の列が見つかりません。金額の列を選んでください。");

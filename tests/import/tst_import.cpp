@@ -181,7 +181,8 @@ void TstImport::payKinds()
         QCOMPARE(k->siharaiHouhou, houhou);
         QCOMPARE(k->count, count);
     }
-    QVERIFY(!StatementValues::parsePayKind(QStringLiteral("リボ")));
+    QVERIFY(StatementValues::parsePayKind(QStringLiteral("リボ払い"))->revolving);
+    QVERIFY(!StatementValues::parsePayKind(QStringLiteral("ポイント")));
 }
 
 void TstImport::csvRecords_data()
@@ -343,31 +344,65 @@ void TstImport::layouts_data()
     QTest::addColumn<int>("year"); // the year the user chose for dates without one; 0: none
     QTest::addColumn<QStringList>("rows");
     const int bank = 3010, card = 4010, emoney = 2010;
-    QTest::newRow("三菱UFJ銀行: 支払い金額/預かり金額, 摘要内容, メモ") << "mufg.csv" << bank << 0 << QStringList{};
-    QTest::newRow("三井住友銀行: お引出し/お預入れ before the description") << "smbc.csv" << bank << 0 << QStringList{};
-    QTest::newRow("みずほ銀行: title lines, 前月繰越") << "mizuho.csv" << bank << 0 << QStringList{};
-    QTest::newRow("りそな銀行") << "resona.csv" << bank << 0 << QStringList{};
-    QTest::newRow("ゆうちょ銀行: 受入金額/払出金額, 詳細１/２, 現在高") << "yucho.csv" << bank << 0 << QStringList{};
-    QTest::newRow("楽天銀行: one signed 入出金(円)") << "rakuten_bank.csv" << bank << 0 << QStringList{};
-    QTest::newRow("住信SBIネット銀行: memo of a dash") << "sbi_net.csv" << bank << 0 << QStringList{};
-    QTest::newRow("ソニー銀行: 参考情報") << "sony.csv" << bank << 0 << QStringList{};
-    QTest::newRow("地方銀行: お支払金額/お預り金額") << "regional_bank.csv" << bank << 0 << QStringList{};
-    QTest::newRow("auじぶん銀行") << "aujibun.csv" << bank << 0 << QStringList{};
-    QTest::newRow("GMOあおぞらネット銀行: signed, メモ") << "gmo_aozora.csv" << bank << 0 << QStringList{};
-    QTest::newRow("SBI新生銀行: 照会番号") << "shinsei.csv" << bank << 0 << QStringList{};
-    QTest::newRow("楽天カード: 利用金額, not 支払総額; 分割, リボ") << "rakuten_card.csv" << card << 0 << QStringList{};
-    QTest::newRow("JCB: ご利用金額(￥), not お支払い金額") << "jcb.csv" << card << 0 << QStringList{};
-    QTest::newRow("エポスカード: 今回お支払金額 beside") << "epos.csv" << card << 0 << QStringList{};
-    QTest::newRow("イオンカード: 今回ご請求額 beside") << "aeon_card.csv" << card << 0 << QStringList{};
-    QTest::newRow("セゾンカード: ボーナス一括") << "saison.csv" << card << 0 << QStringList{};
-    QTest::newRow("アメックス: 金額, no payment kind") << "amex.csv" << card << 0 << QStringList{};
-    QTest::newRow("ビューカード") << "view_card.csv" << card << 0 << QStringList{};
-    QTest::newRow("モバイルSuica: 差額, dates without a year, the period line") << "mobile_suica.csv" << emoney << 0 << QStringList{};
-    QTest::newRow("Suica without a period: no year") << "suica_yearless.csv" << emoney << 0 << QStringList{};
-    QTest::newRow("Suica without a period: the year chosen") << "suica_yearless.csv" << emoney << 2026 << QStringList{};
-    QTest::newRow("PASMO: 残額, 入金・利用額") << "pasmo.csv" << emoney << 0 << QStringList{};
-    QTest::newRow("WAON: 利用金額/チャージ金額") << "waon.csv" << emoney << 0 << QStringList{};
-    QTest::newRow("PayPay: 出金金額/入金金額 with dashes, 海外出金金額") << "paypay.csv" << emoney << 0 << QStringList{};
+    QTest::newRow("三菱UFJ銀行: 支払い金額/預かり金額, 摘要内容, メモ") << "mufg.csv" << bank << 0 << QStringList{"2 2026-04-01 カード ＡＴＭ引出 -20000 新規",
+            "3 2026-04-10 振込１ ｶ)ﾓﾌﾞﾘｰ 4月給与 +250000 新規",
+            "4 2026-04-27 口座振替 ﾃﾞﾝｷ -8240 新規"};
+    QTest::newRow("三井住友銀行: お引出し/お預入れ before the description") << "smbc.csv" << bank << 0 << QStringList{"2 2026-04-02 ｶｰﾄﾞ ｺﾝﾋﾞﾆ -3000 新規",
+            "3 2026-04-25 ｷﾕｳﾖ +300000 新規",
+            "4 2026-04-30 ﾃｽｳﾘﾖｳ -110 新規"};
+    QTest::newRow("みずほ銀行: title lines, 前月繰越") << "mizuho.csv" << bank << 0 << QStringList{"4 2026-04-01 前月繰越 繰越残高:" + ImportTexts::Opening,
+            "5 2026-04-05 ｶｰﾄﾞ -5000 新規",
+            "6 2026-04-20 利息 普通預金利息 +12 新規"};
+    QTest::newRow("りそな銀行") << "resona.csv" << bank << 0 << QStringList{"2 2026-04-03 ｶ-ﾄﾞ -10000 新規",
+            "3 2026-04-15 ﾌﾘｺﾐ ﾔﾏﾀﾞ ﾀﾛｳ +5000 新規"};
+    QTest::newRow("ゆうちょ銀行: 受入金額/払出金額, 詳細１/２, 現在高") << "yucho.csv" << bank << 0 << QStringList{"2 2026-04-01 ATM -5000 新規",
+            "3 2026-04-10 振替 ﾔﾏﾀﾞ ﾊﾅｺ +30000 新規"};
+    QTest::newRow("楽天銀行: one signed 入出金(円)") << "rakuten_bank.csv" << bank << 0 << QStringList{"2 2026-04-01 VISAデビット ｱﾏｿﾞﾝ -3086 新規",
+            "3 2026-04-25 給与 ﾓﾌﾞﾘｰｼｮｳｼﾞ +150000 新規",
+            "4 2026-04-30 ATM -1000 新規"};
+    QTest::newRow("住信SBIネット銀行: memo of a dash") << "sbi_net.csv" << bank << 0 << QStringList{"2 2026-04-05 振込＊ヤマダ　タロウ +50000 新規",
+            "3 2026-04-06 ＡＴＭ -10000 新規"};
+    QTest::newRow("ソニー銀行: 参考情報") << "sony.csv" << bank << 0 << QStringList{"2 2026-04-01 カード ｺﾝﾋﾞﾆ -1200 新規",
+            "3 2026-04-25 振込 ｷﾕｳﾖ +280000 新規"};
+    QTest::newRow("地方銀行: お支払金額/お預り金額") << "regional_bank.csv" << bank << 0 << QStringList{"2 2026-04-02 ｶｰﾄﾞ -5000 新規",
+            "3 2026-04-10 ｷﾕｳﾖ +200000 新規",
+            "4 2026-04-20 ﾘｿｸ +3 新規",
+            "5 2026-04-27 ﾃﾞﾝﾜﾘﾖｳ -4300 新規"};
+    QTest::newRow("auじぶん銀行") << "aujibun.csv" << bank << 0 << QStringList{"2 2026-04-03 デビット ｽｰﾊﾟｰ -2480 新規",
+            "3 2026-04-28 振込 ﾓﾌﾞﾘｰ +10000 新規"};
+    QTest::newRow("GMOあおぞらネット銀行: signed, メモ") << "gmo_aozora.csv" << bank << 0 << QStringList{"2 2026-04-01 振込手数料 -145 新規",
+            "3 2026-04-15 振込 ｶ)ﾓﾌﾞﾘｰ 賞与 +120000 新規"};
+    QTest::newRow("SBI新生銀行: 照会番号") << "shinsei.csv" << bank << 0 << QStringList{"2 2026-04-02 ATM -10000 新規",
+            "3 2026-04-30 利息 +1 新規"};
+    QTest::newRow("楽天カード: 利用金額, not 支払総額; 分割, リボ") << "rakuten_card.csv" << card << 0 << QStringList{"2 2026-04-03 ｱﾏｿﾞﾝ -3980 新規",
+            "3 2026-04-10 ﾄﾞﾗｯｸﾞｽﾄｱ -1250 新規",
+            "4 2026-04-12 ﾃﾞﾝｷﾔ -60000 取り込めません:" + ImportTexts::Instalment.arg(6),
+            "5 2026-04-15 ｶﾞｿﾘﾝ -5000 取り込めません:" + ImportTexts::Revolving};
+    QTest::newRow("JCB: ご利用金額(￥), not お支払い金額") << "jcb.csv" << card << 0 << QStringList{"2 2026-04-05 ｽｰﾊﾟｰﾏｰｹｯﾄ -4320 新規",
+            "3 2026-04-18 ﾎｰﾑｾﾝﾀｰ -18000 新規"};
+    QTest::newRow("エポスカード: 今回お支払金額 beside") << "epos.csv" << card << 0 << QStringList{"2 2026-04-02 ﾏﾙｲ -12000 新規",
+            "3 2026-04-09 ｶﾌｪ -880 新規"};
+    QTest::newRow("イオンカード: 今回ご請求額 beside") << "aeon_card.csv" << card << 0 << QStringList{"2 2026-04-04 ｲｵﾝﾓｰﾙ -6540 新規",
+            "3 2026-04-21 ﾐﾆｽﾄｯﾌﾟ -432 新規"};
+    QTest::newRow("セゾンカード: ボーナス一括") << "saison.csv" << card << 0 << QStringList{"2 2026-04-06 ｾｿﾞﾝ ﾃﾞﾊﾟｰﾄ -22000 新規",
+            "3 2026-04-19 ｼｮｸﾄﾞｳ -3300 新規"};
+    QTest::newRow("アメックス: 金額, no payment kind") << "amex.csv" << card << 0 << QStringList{"2 2026-04-07 AMAZON.CO.JP -2980 新規",
+            "3 2026-04-20 ﾎﾃﾙ -32000 新規"};
+    QTest::newRow("ビューカード") << "view_card.csv" << card << 0 << QStringList{"2 2026-04-08 ﾓﾊﾞｲﾙSuica ﾁｬｰｼﾞ -5000 新規",
+            "3 2026-04-22 ｴｷﾅｶ -1540 新規"};
+    QTest::newRow("モバイルSuica: 差額, dates without a year, the period line") << "mobile_suica.csv" << emoney << 0 << QStringList{"3 2026-04-01 ｶｰﾄﾞ ﾓﾊﾞｲﾙ +5000 新規",
+            "4 2026-04-02 入 新宿 出 渋谷 -170 新規",
+            "5 2026-04-02 物販 -500 新規"};
+    QTest::newRow("Suica without a period: no year") << "suica_yearless.csv" << emoney << 0 << QStringList{"2  入 新宿 出 渋谷 取り込めません:" + ImportTexts::NoYear,
+            "3  物販 取り込めません:" + ImportTexts::NoYear};
+    QTest::newRow("Suica without a period: the year chosen") << "suica_yearless.csv" << emoney << 2026 << QStringList{"2 2026-04-02 入 新宿 出 渋谷 -170 新規",
+            "3 2026-04-02 物販 -500 新規"};
+    QTest::newRow("PASMO: 残額, 入金・利用額") << "pasmo.csv" << emoney << 0 << QStringList{"2 2026-04-03 入 渋谷 出 池袋 -178 新規",
+            "3 2026-04-05 ﾁｬｰｼﾞ +2000 新規"};
+    QTest::newRow("WAON: 利用金額/チャージ金額") << "waon.csv" << emoney << 0 << QStringList{"2 2026-04-02 ｲｵﾝ 支払 -1200 新規",
+            "3 2026-04-02 ｲｵﾝ チャージ +5000 新規"};
+    QTest::newRow("PayPay: 出金金額/入金金額 with dashes, 海外出金金額") << "paypay.csv" << emoney << 0 << QStringList{"2 2026-04-01 支払い ｺﾝﾋﾞﾆ -1100 新規",
+            "3 2026-04-03 チャージ 銀行口座 +10000 新規"};
 }
 
 void TstImport::layouts()
@@ -523,8 +558,8 @@ void TstImport::rowsToLookAt_data()
                        "10 2026-04-02 b -200 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(6) + " (left out)"};
     QTest::newRow("the rows pasted twice")
         << QByteArray("日付,摘要,出金\n2026/4/1,a,100\n2026/4/2,b,200\n2026/4/1,a,100\n2026/4/2,b,200\n")
-        << QStringList{"2 2026-04-01 a -100 新規", "3 2026-04-02 b -200 新規", "4 2026-04-01 a -100 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(2) + " (left out)",
-                       "5 2026-04-02 b -200 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(2) + " (left out)"};
+        << QStringList{"2 2026-04-01 a -100 新規", "3 2026-04-02 b -200 新規", "4 2026-04-01 a -100 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(4) + " (left out)",
+                       "5 2026-04-02 b -200 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(4) + " (left out)"};
     QTest::newRow("opening balances shown as such")
         << QByteArray("日付,摘要,出金,入金,残高\n,前月繰越,,,\"10,000\"\n2026/4/1,繰越,,,\"10,000\"\n2026/4/2,a,100,,9900\n")
         << QStringList{"2  前月繰越 繰越残高:" + ImportTexts::Opening + " (left out)", "3 2026-04-01 繰越 繰越残高:" + ImportTexts::Opening + " (left out)",

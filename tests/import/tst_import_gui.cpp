@@ -17,6 +17,8 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QFile>
@@ -256,10 +258,7 @@ void TstImportGui::unsureGuessWaitsByKeys()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("日付,摘要,金額
-2026/04/01,ｷﾕｳﾖ,200000
-2026/04/02,ﾃｽﾄ,12.5
-");
+        f.write("日付,摘要,金額\r\n2026/04/01,ｷﾕｳﾖ,200000\r\n2026/04/02,ﾃｽﾄ,12.5\r\n2026/04/03,ﾘｿｸ,3\r\n");
     }
     QStringList seen;
     Dialogs::answerNextFile(path);
