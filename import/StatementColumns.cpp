@@ -2,6 +2,7 @@
 #include "data/FolderSettings.h"
 #include "StatementReader.h"
 #include <QCryptographicHash>
+#include <algorithm>
 #include <climits>
 #include <QRegularExpression>
 
@@ -414,7 +415,11 @@ void StatementColumns::remember(const QString &folder, const QStringList &header
 
 QString StatementValues::normalized(const QString &cell)
 {
-    // NFKC turns full-width digits, letters, "，", "－", "／" and "￥" into their ASCII forms.
+    // NFKC turns full-width digits, letters, "，", "－", "／" and "￥" into their ASCII forms; plain
+    // ASCII (most cells of a statement) has nothing to turn.
+    const bool ascii = std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return cell.trimmed();
     QString s = cell.normalized(QString::NormalizationForm_KC).trimmed();
     s.replace(QChar(0x2212), QLatin1Char('-')); // MINUS SIGN
     return s;
