@@ -636,12 +636,13 @@ void statements(TDtmMobu &dm)
     const ColumnMapping mapping = StatementColumns::guess(sniff.header);
     ImportPreview preview = ImportRules::preview(dm, kouza, path, sniff, mapping);
 
-    // The import: best of three, each undone afterwards (not timed).
+    // The import through the dialog's own button (its progress window and the write): best of
+    // three, each undone afterwards (not timed).
     double import = 1e300;
     for (int i = 0; i < 3; ++i) {
-        int number = 0;
-        import = std::min(import, bench::bestOf(1, [&] { number = ImportRules::write(dm, preview).number; }));
-        ImportRules::undo(dm, number);
+        ImportDialog d(dm, kouza, path, sniff, ColumnGuess{mapping});
+        import = std::min(import, bench::bestOf(1, [&] { d.ButtonImportClick(); }));
+        ImportRules::undo(dm, d.written().number);
     }
     double importSql = 1e300;
     for (int i = 0; i < 3; ++i) {
@@ -661,7 +662,7 @@ void statements(TDtmMobu &dm)
 
     // The preview: the file read, its rows judged against the book, the dialog shown.
     const double shown = bench::bestOf(3, [&] {
-        ImportDialog d(dm, kouza, path, sniff, mapping);
+        ImportDialog d(dm, kouza, path, sniff, ColumnGuess{mapping});
         d.show();
         QCoreApplication::processEvents();
     });

@@ -108,7 +108,12 @@ QString CsvExport::cellText(const QAbstractItemModel &m, int row, int column)
     const QVariant edit = m.data(i, Qt::EditRole);
     if (edit.typeId() == QMetaType::QDate)
         return edit.toDate().toString(QStringLiteral("yyyy/MM/dd"));
-    return plainNumber(m.data(i, Qt::DisplayRole).toString());
+    // Figures of a number column are written plain; a text that looks like one ("1,234" as a
+    // note) stays the text it is. A list shows its numbers right-aligned.
+    const QString shown = m.data(i, Qt::DisplayRole).toString();
+    const QVariant align = m.data(i, Qt::TextAlignmentRole);
+    const bool number = align.isValid() ? (align.toInt() & Qt::AlignRight) != 0 : edit.typeId() != QMetaType::QString;
+    return number ? plainNumber(shown) : shown;
 }
 
 bool CsvExport::writeModel(const QAbstractItemModel &m, QList<int> columns, const QString &path, Encoding enc)

@@ -4,7 +4,10 @@
 #include "widgets/Dialogs.h"
 #include "widgets/ScreenFit.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <algorithm>
 #include <QComboBox>
 #include <QDir>
@@ -29,8 +32,8 @@ QList<ColumnRole> rolesOf(ImportTarget t)
         return {ColumnRole::Date,    ColumnRole::Description, ColumnRole::Withdrawal, ColumnRole::Deposit, ColumnRole::Amount,
                 ColumnRole::Balance, ColumnRole::Category,    ColumnRole::SubItem,    ColumnRole::Note};
     default:
-        return {ColumnRole::Date,    ColumnRole::Description, ColumnRole::Withdrawal, ColumnRole::Deposit,
-                ColumnRole::Amount,  ColumnRole::Balance,     ColumnRole::Category,   ColumnRole::SubItem};
+        return {ColumnRole::Date,    ColumnRole::Description, ColumnRole::Withdrawal, ColumnRole::Deposit, ColumnRole::Amount,
+                ColumnRole::Balance, ColumnRole::Category,    ColumnRole::SubItem,    ColumnRole::Note};
     }
 }
 
@@ -133,7 +136,7 @@ QVariant ImportPreviewModel::headerData(int section, Qt::Orientation o, int role
     case Balance: return card ? QStringLiteral("支払区分") : QStringLiteral("残高");
     case Category: return QStringLiteral("費目");
     case SubItem: return QStringLiteral("内訳");
-    case Reason: return QStringLiteral("取り込めない理由");
+    case Reason: return QStringLiteral("取り込めない理由・注意");
     }
     return {};
 }
@@ -151,7 +154,10 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole && (refused || !r.take))
         return QColor(Qt::gray);
     if (role == Qt::BackgroundRole && index.column() == State) {
+        if (r.reversal)
+            return QColor(0xff, 0xd0, 0x90);
         switch (r.state) {
+        case RowState::Opening: return QColor(0xd8, 0xe4, 0xff);
         case RowState::Refused: return QColor(0xff, 0xd8, 0xd8);
         case RowState::InBook: return QColor(0xe0, 0xe0, 0xe0);
         case RowState::Repeated: return QColor(0xff, 0xf2, 0xc0);
@@ -160,14 +166,14 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::EditRole && index.column() == Category)
         return r.himokuCode;
-    if (role == Qt::ToolTipRole && index.column() == Reason && !r.reason.isEmpty())
-        return r.reason; // the whole reason where the column is too narrow for it
+    if (role == Qt::ToolTipRole && index.column() == Reason && !(r.reason.isEmpty() && r.remark.isEmpty()))
+        return r.reason.isEmpty() ? r.remark : r.reason; // the whole reason where the column is too narrow for it
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const auto money = [](Money m) { return m.isZero() ? QString() : m.format(); };
     switch (index.column()) {
     case Line: return r.line;
-    case State: return ImportTexts::stateCaption(r.state);
+    case State: return r.reversal ? QStringLiteral("取消") : ImportTexts::stateCaption(r.state);
     case Date: return r.date.isValid() ? r.date.toString(QStringLiteral("yyyy/MM/dd")) : QString();
     case Description: return r.description;
     case Minus: return money(r.minus);
@@ -178,7 +184,7 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const
         return r.hasBalance ? r.balance.format() : QString();
     case Category: return refused ? QString() : m_names.value(r.himokuCode);
     case SubItem: return r.subItem;
-    case Reason: return r.reason;
+    case Reason: return r.reason.isEmpty() ? r.remark : r.reason;
     }
     return {};
 }
@@ -188,7 +194,7 @@ bool ImportPreviewModel::setData(const QModelIndex &index, const QVariant &value
     if (!m_p || !index.isValid())
         return false;
     ImportRow &r = m_p->rows[index.row()];
-    if (r.state == RowState::Refused)
+    if (r.state == RowState::Refused || r.state == RowState::Opening)
         return false;
     if (index.column() == Take && role == Qt::CheckStateRole) {
         r.take = value.toInt() == Qt::Checked;
@@ -212,7 +218,8 @@ bool ImportPreviewModel::setData(const QModelIndex &index, const QVariant &value
 Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_p || !index.isValid() || m_p->rows.at(index.row()).state == RowState::Refused)
+    if (!m_p || !index.isValid() || m_p->rows.at(index.row()).state == RowState::Refused
+        || m_p->rows.at(index.row()).state == RowState::Opening)
         return f;
     if (index.column() == Take)
         f |= Qt::ItemIsUserCheckable;
@@ -223,10 +230,11 @@ Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex &index) const
 
 // ---------------------------------------------------------------- the import dialog
 
-ImportDialog::ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &mapping,
+ImportDialog::ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnGuess &guess,
                            QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_kouza(kouzaCode), m_path(path), m_sniff(sniff)
+    : QDialog(parent), m_dm(dm), m_kouza(kouzaCode), m_path(path), m_sniff(sniff), m_guess(guess)
 {
+    const ColumnMapping &mapping = guess.mapping;
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(QStringLiteral("明細を取り込む"));
     const ImportTarget target = ImportRules::targetOf(kouzaCode);
@@ -254,8 +262,52 @@ ImportDialog::ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, con
         label->setBuddy(box);
         columns->addWidget(label, i / 5, (i % 5) * 2);
         columns->addWidget(box, i / 5, (i % 5) * 2 + 1);
-        connect(box, &QComboBox::activated, this, [this] { Dialogs::guarded([this] { reread(); }); });
+        connect(box, &QComboBox::activated, this, [this] {
+            // A column chosen by the user: the guess's doubts are answered.
+            CheckConfirm->setChecked(true);
+            Dialogs::guarded([this] { reread(); });
+        });
     }
+
+    // What the guess is unsure of, to be confirmed before anything is written.
+    LabelDoubts = new QLabel(this);
+    LabelDoubts->setObjectName(QStringLiteral("LabelDoubts"));
+    LabelDoubts->setWordWrap(true);
+    LabelDoubts->setStyleSheet(QStringLiteral("color: #b00000;"));
+    CheckConfirm = new QCheckBox(QStringLiteral("この列の割り当てで読む(&K)"), this);
+    CheckConfirm->setObjectName(QStringLiteral("CheckConfirm"));
+    connect(CheckConfirm, &QCheckBox::toggled, this, [this] { showCounts(); });
+    // Dates without a year: the statement's period gives it, else the user chooses it.
+    SpinYear = new QSpinBox(this);
+    SpinYear->setObjectName(QStringLiteral("SpinYear"));
+    SpinYear->setRange(1990, 2100);
+    SpinYear->setValue(sniff.periodTo.isValid() ? sniff.periodTo.year() : QDate::currentDate().year());
+    auto *yearLabel = new QLabel(QStringLiteral("年のない日付の年(&Y)："), this);
+    yearLabel->setBuddy(SpinYear);
+    bool yearless = false;
+    for (const QStringList &r : sniff.sample)
+        yearless = yearless || (mapping[ColumnRole::Date] >= 0 && StatementValues::isYearless(r.value(mapping[ColumnRole::Date])));
+    const bool askYear = yearless && !sniff.periodTo.isValid();
+    if (askYear) {
+        m_sniff.year = SpinYear->value();
+        m_guess.doubts << QStringLiteral("日付に年がありません。年を選んでください。");
+        connect(SpinYear, &QSpinBox::editingFinished, this, [this] {
+            if (m_sniff.year == SpinYear->value())
+                return;
+            m_sniff.year = SpinYear->value();
+            Dialogs::guarded([this] { reread(); });
+        });
+    }
+    yearLabel->setVisible(askYear);
+    SpinYear->setVisible(askYear);
+    LabelDoubts->setText(m_guess.doubts.join(QLatin1Char('\n')));
+    LabelDoubts->setVisible(!m_guess.doubts.isEmpty());
+    CheckConfirm->setVisible(!m_guess.doubts.isEmpty());
+    auto *doubts = new QHBoxLayout;
+    doubts->addWidget(LabelDoubts, 1);
+    doubts->addWidget(yearLabel);
+    doubts->addWidget(SpinYear);
+    doubts->addWidget(CheckConfirm);
 
     m_model = new ImportPreviewModel(names, this);
     Grid = new QTableView(this);
@@ -268,6 +320,17 @@ ImportDialog::ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, con
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // Widths from the first rows: a statement of 100,000 rows is not measured row by row.
+    Grid->horizontalHeader()->setResizeContentsPrecision(200);
+    Grid->installEventFilter(this);
+    // Only the columns the account's ledger has.
+    if (target == ImportTarget::Card) {
+        Grid->setColumnHidden(ImportPreviewModel::Plus, true);
+        Grid->setColumnHidden(ImportPreviewModel::SubItem, true);
+    }
+    LabelReason = new QLabel(this);
+    LabelReason->setObjectName(QStringLiteral("LabelReason"));
+    LabelReason->setWordWrap(true);
     LabelCounts = new QLabel(this);
     LabelCounts->setObjectName(QStringLiteral("LabelCounts"));
     connect(m_model, &ImportPreviewModel::takenChanged, this, [this] { showCounts(); });
@@ -287,15 +350,55 @@ ImportDialog::ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, con
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(file);
     lay->addLayout(columns);
+    lay->addLayout(doubts);
     lay->addWidget(Grid, 1);
+    lay->addWidget(LabelReason);
     lay->addWidget(new QLabel(QStringLiteral("Space で取り込むかどうかを切り替え、費目は文字を打つか F2 で選びます。"), this));
     lay->addLayout(buttons);
-    resize(980, 560);
+    resize(1040, 600);
+    // Over the middle of the window it was opened from.
+    if (QWidget *w = parent ? parent->window() : nullptr)
+        move(w->geometry().center() - rect().center());
     keepOnScreen(this);
 
     reread();
     Grid->setFocus();
     Grid->setCurrentIndex(m_model->index(0, ImportPreviewModel::Take));
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showReason(); });
+    showReason();
+}
+
+bool ImportDialog::confirmed() const { return m_guess.doubts.isEmpty() || CheckConfirm->isChecked(); }
+
+void ImportDialog::toggleCurrent()
+{
+    const QModelIndex i = Grid->currentIndex();
+    if (!i.isValid())
+        return;
+    const QModelIndex take = m_model->index(i.row(), ImportPreviewModel::Take);
+    if (!(m_model->flags(take) & Qt::ItemIsUserCheckable))
+        return;
+    m_model->setData(take, take.data(Qt::CheckStateRole).toInt() == Qt::Checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool ImportDialog::eventFilter(QObject *o, QEvent *e)
+{
+    // Space toggles the row wherever the cursor stands in it (a category being chosen has its own editor).
+    if (o == Grid && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+            toggleCurrent();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void ImportDialog::showReason()
+{
+    const QModelIndex i = Grid->currentIndex();
+    const QString text = i.isValid() ? m_model->index(i.row(), ImportPreviewModel::Reason).data().toString() : QString();
+    LabelReason->setText(text.isEmpty() ? QString() : QStringLiteral("%1 行目：%2").arg(m_model->index(i.row(), ImportPreviewModel::Line).data().toInt()).arg(text));
 }
 
 ColumnMapping ImportDialog::mapping() const
@@ -303,6 +406,9 @@ ColumnMapping ImportDialog::mapping() const
     ColumnMapping m;
     for (auto it = m_combos.begin(); it != m_combos.end(); ++it)
         m[ColumnRole(it.key())] = it.value()->currentData().toInt();
+    // The further description columns stay with the description column they were guessed with.
+    if (m[ColumnRole::Description] == m_guess.mapping[ColumnRole::Description])
+        m.moreText = m_guess.mapping.moreText;
     return m;
 }
 
@@ -314,8 +420,9 @@ void ImportDialog::reread()
     if (m.isUsable()) {
         // A long file shows its progress and can be cancelled; the rows read so far are dropped.
         QProgressDialog progress(QStringLiteral("ファイルを読んでいます…"), QStringLiteral("中止"), 0, 1000, this);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(300);
+        progress.setAutoReset(false);
         try {
             WaitCursor wait;
             m_preview = ImportRules::preview(m_dm, m_kouza, m_path, m_sniff, m, [&progress](qint64 done, qint64 total) {
@@ -330,7 +437,11 @@ void ImportDialog::reread()
     }
     m_model->setPreview(&m_preview);
     Grid->resizeColumnsToContents();
+    if (Grid->columnWidth(ImportPreviewModel::Description) > 320)
+        Grid->setColumnWidth(ImportPreviewModel::Description, 320);
     showCounts();
+    if (LabelReason)
+        showReason();
 }
 
 void ImportDialog::showCounts()
@@ -347,15 +458,27 @@ void ImportDialog::showCounts()
                              .arg(m_preview.counts(RowState::Repeated))
                              .arg(m_preview.counts(RowState::Refused))
                              .arg(taken));
-    ButtonImport->setEnabled(taken > 0);
+    ButtonImport->setEnabled(taken > 0 && confirmed());
 }
 
 void ImportDialog::ButtonImportClick()
 {
     Grid->setFocus(); // a category being chosen is committed
+    if (!confirmed())
+        return;
     try {
+        // One progress window over the whole write; the window is repainted meanwhile, and a
+        // cancel rolls everything back.
+        QProgressDialog progress(QStringLiteral("取り込んでいます…"), QStringLiteral("中止"), 0, 1000, this);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(300);
+        progress.setAutoReset(false);
         WaitCursor wait;
-        m_result = ImportRules::write(m_dm, m_preview);
+        m_result = ImportRules::write(m_dm, m_preview, [&progress](qint64 done, qint64 total) {
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 0);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
     } catch (const StatementError &e) {
         Dialogs::instance().warning(e.text());
         return;
@@ -363,10 +486,10 @@ void ImportDialog::ButtonImportClick()
         Dialogs::instance().error(ErrorText::shown(e) + QStringLiteral("\r\n\r\n取り込みは行われませんでした。"));
         return;
     }
-    // The columns as confirmed are this account's for the next import; the rows are in whatever
+    // The columns as confirmed are this layout's (this header's) for the next import; the rows are in whatever
     // happens to the settings file.
     try {
-        StatementColumns::remember(m_dm.dataFolder(), m_kouza, mapping());
+        StatementColumns::remember(m_dm.dataFolder(), m_sniff.header, ImportRules::targetOf(m_kouza), mapping());
     } catch (const EngineError &) {
     }
     accept();
@@ -421,7 +544,7 @@ void ImportListDialog::ButtonUndoClick()
     const int row = Grid->currentIndex().row();
     if (row < 0 || row >= m_records.size())
         return;
-    if (!Dialogs::instance().confirm(ImportTexts::AskUndo))
+    if (!Dialogs::instance().confirm(ImportRules::askUndo(m_records[row])))
         return;
     {
         WaitCursor wait;
@@ -453,9 +576,7 @@ bool ImportFlow::run(TDtmMobu &dm, int kouzaCode, QWidget *parent)
         d.warning(e.text());
         return false;
     }
-    const ColumnMapping mapping = StatementColumns::remembered(dm.dataFolder(), kouzaCode, int(sniff.header.size()))
-                                      .value_or(StatementColumns::guess(sniff.header));
-    ImportDialog dlg(dm, kouzaCode, path, sniff, mapping, parent);
+    ImportDialog dlg(dm, kouzaCode, path, sniff, StatementColumns::guessFile(dm.dataFolder(), sniff, ImportRules::targetOf(kouzaCode)), parent);
     if (d.exec(dlg) != QDialog::Accepted)
         return false;
     const ImportResult &r = dlg.written();

@@ -5,9 +5,11 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 
 // The preview's rows: the tick (Space toggles it), the state, the values read and the category
@@ -38,12 +40,17 @@ private:
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
-    ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &mapping,
+    // The guess's doubts are shown and must be confirmed (or a column chosen) before the rows are taken.
+    ImportDialog(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnGuess &guess,
                  QWidget *parent = nullptr);
 
     QComboBox *comboOf(ColumnRole r) const { return m_combos.value(int(r)); }
     QTableView *Grid;
     QLabel *LabelCounts;
+    QLabel *LabelDoubts;       // what the column guess is unsure of
+    QCheckBox *CheckConfirm;   // "この列の割り当てで読む": the doubts seen
+    QSpinBox *SpinYear;        // the year of dates without one, when the statement names no period
+    QLabel *LabelReason;       // the current row's reason or remark, whole
     QPushButton *ButtonImport;  // "取り込む"
     QPushButton *ButtonCancel;  // "キャンセル"
     ImportPreviewModel *model() const { return m_model; }
@@ -55,15 +62,23 @@ public:
     // Reads the file again with the mapping shown (after a column was changed).
     void reread();
     void ButtonImportClick();
+    // Space on any column of a row: taken or left out.
+    void toggleCurrent();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void showCounts();
+    void showReason();
+    bool confirmed() const;
 
     TDtmMobu &m_dm;
     int m_kouza;
     QString m_path;
     StatementSniff m_sniff;
     QHash<int, QComboBox *> m_combos;
+    ColumnGuess m_guess;
     ImportPreview m_preview;
     ImportPreviewModel *m_model;
     ImportResult m_result;

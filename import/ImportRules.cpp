@@ -10,6 +10,7 @@
 #include "master/RuleRefusal.h"
 #include <QFileInfo>
 #include <algorithm>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -139,7 +140,15 @@ void refreshCursorsOn(TDtmMobu &dm, const QStringList &tables)
 // the table will hold them (by date, after the rows already there on that date, in the file's
 // order), so that new rows are written with their balances and only later rows already in the
 // ledger whose balances change are rewritten. All in one transaction.
-ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
+// Told every so many rows written; false cancels (the transaction is rolled back).
+void tell(const StatementReader::Progress &progress, int done, int total)
+{
+    if (progress && (done % 512 == 0 || done == total) && !progress(done, total))
+        throw StatementError(StatementTexts::Cancelled);
+}
+
+ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark,
+                         const StatementReader::Progress &progress)
 {
     const LedgerKind k = p.target == ImportTarget::Bank ? LedgerKind::Bank : LedgerKind::Genkin;
     const bool bank = k == LedgerKind::Bank;
@@ -224,6 +233,7 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
         QVector<QVariant> values;
         for (int i = 0; i < rows.size(); ++i) {
             const ImportRow *r = rows[i];
+            tell(progress, i, int(rows.size()));
             try {
                 if (LedgerWalk::counterAccount(k, p.kouzaCode, taiou.value(r->himokuCode), r->minus, r->plus)) {
                     ledger.append();
@@ -274,13 +284,16 @@ ImportResult writeLedger(TDtmMobu &dm, const ImportPreview &p, const QList<const
     return out;
 }
 // Each row registered as the credit page registers a purchase, all in one transaction.
-int writeCard(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark)
+int writeCard(TDtmMobu &dm, const ImportPreview &p, const QList<const ImportRow *> &rows, const QString &mark,
+              const StatementReader::Progress &progress)
 {
     const QStringList tables{QStringLiteral("CreditMaster"), QStringLiteral("CreditShousai"), QStringLiteral("SiharaiYoteihyou"),
                              QStringLiteral("NyuuryokuData")};
     try {
         Transaction tx(dm.DatabaseMobu);
-        for (const ImportRow *r : rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            const ImportRow *r = rows[i];
+            tell(progress, i, int(rows.size()));
             CreditPurchase cp;
             cp.kouzaCode = p.kouzaCode;
             cp.riyoubi = r->date;
@@ -310,6 +323,7 @@ QString ImportTexts::stateCaption(RowState s)
     case RowState::InBook: return QStringLiteral("入力済み");
     case RowState::Repeated: return QStringLiteral("ファイル内で重複");
     case RowState::Refused: return QStringLiteral("取り込めません");
+    case RowState::Opening: return QStringLiteral("繰越残高");
     }
     return {};
 }
@@ -340,69 +354,134 @@ ImportTarget ImportRules::targetOf(int kouzaCode)
 
 QString ImportRules::markOf(int number) { return QStringLiteral("取込#%1").arg(number); }
 
-ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target)
+namespace {
+// 前月繰越, 繰越, 前日残高, 前残高, 繰越残高: the balance the statement starts from.
+bool isOpeningText(const QString &text)
+{
+    static const QRegularExpression opening(
+        QStringLiteral("^(?:前月|前日|前回|前期|前年|月初)?(?:より|から)?(?:繰越|繰り越し|繰越残高|繰越金額|残高)$|^前残高$"));
+    QString t = StatementValues::normalized(text);
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return !t.isEmpty() && opening.match(t).hasMatch();
+}
+
+QString shownCell(const QString &cell) { return StatementValues::normalized(cell).remove(QLatin1Char('"')); }
+} // namespace
+
+ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target,
+                             const StatementValues::YearHint &hint)
 {
     using namespace StatementValues;
-    const auto cell = [&](ColumnRole r) { return m[r] >= 0 && m[r] < fields.size() ? fields[m[r]] : QString(); };
+    const auto cellAt = [&](int c) { return c >= 0 && c < fields.size() ? fields[c] : QString(); };
+    const auto cell = [&](ColumnRole r) { return cellAt(m[r]); };
     // Line breaks inside a field become spaces; an apostrophe this program's export put before a
     // formula-like text goes again.
-    const auto text = [&](ColumnRole r) {
-        QString t = cell(r);
+    const auto textAt = [&](int c) {
+        QString t = cellAt(c);
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return CsvExport::unguarded(t.trimmed());
     };
+    const auto text = [&](ColumnRole r) { return textAt(m[r]); };
     ImportRow row;
     row.line = line;
-    row.description = text(ColumnRole::Description);
+    {
+        QStringList parts{text(ColumnRole::Description)};
+        for (int c : m.moreText)
+            parts << textAt(c);
+        parts.removeAll(QString());
+        row.description = parts.join(QLatin1Char(' '));
+    }
     row.categoryText = text(ColumnRole::Category);
     row.subItem = text(ColumnRole::SubItem);
     row.note = text(ColumnRole::Note);
+    if (row.note == QStringLiteral("-"))
+        row.note.clear(); // an empty memo written as a dash
+    // A bank row has one text, its note: the statement's memo goes there after the description.
+    if (target == ImportTarget::Bank && !row.note.isEmpty()) {
+        row.description = row.description.isEmpty() ? row.note : row.description + QLatin1Char(' ') + row.note;
+        row.note.clear();
+    }
     const auto refuse = [&](const QString &why) {
         row.state = RowState::Refused;
         row.reason = why;
         row.take = false;
         return row;
     };
+    const auto bad = [](const Amount &a) { return a.status != AmountStatus::Ok && a.status != AmountStatus::Empty; };
+    const auto why = [](const Amount &a, const QString &c) {
+        const QString shown = QStringLiteral("（%1）").arg(shownCell(c));
+        switch (a.status) {
+        case AmountStatus::Fraction: return ImportTexts::Fraction + shown;
+        case AmountStatus::BeyondLimit: return ImportTexts::BeyondLimit;
+        default: return ImportTexts::BadAmount + shown;
+        }
+    };
 
-    row.date = parseDate(cell(ColumnRole::Date));
+    // The balance carried over: shown as such, whatever its date.
+    const Amount w = parseAmount(cell(ColumnRole::Withdrawal)), d = parseAmount(cell(ColumnRole::Deposit));
+    const Amount a = parseAmount(cell(ColumnRole::Amount));
+    const bool noAmount = w.status == AmountStatus::Empty && d.status == AmountStatus::Empty && a.status == AmountStatus::Empty;
+    if (noAmount && (isOpeningText(row.description) || isOpeningText(cell(ColumnRole::Date)))) {
+        row.date = parseDate(cell(ColumnRole::Date), hint);
+        const Amount b = parseAmount(cell(ColumnRole::Balance));
+        if (b.status == AmountStatus::Ok) {
+            row.hasBalance = true;
+            row.balance = b.value;
+        }
+        row.state = RowState::Opening;
+        row.remark = ImportTexts::Opening;
+        row.take = false;
+        return row;
+    }
+
+    row.date = parseDate(cell(ColumnRole::Date), hint);
     if (!row.date.isValid())
-        return refuse(ImportTexts::BadDate);
+        return refuse(isYearless(cell(ColumnRole::Date)) ? ImportTexts::NoYear : ImportTexts::BadDate);
     if (!Dates::isTypable(row.date))
         return refuse(ImportTexts::BeyondDates);
 
-    const auto bad = [](const Amount &a) { return a.status == AmountStatus::Bad || a.status == AmountStatus::BeyondLimit; };
-    const auto why = [](const Amount &a) { return a.status == AmountStatus::Bad ? ImportTexts::BadAmount : ImportTexts::BeyondLimit; };
-    // A negative figure in a withdrawal or deposit column belongs to the other side.
-    const auto book = [&](Money v, bool asMinus) {
-        if ((v < Money()) == asMinus)
-            row.plus += v < Money() ? -v : v;
-        else
-            row.minus += v < Money() ? -v : v;
-    };
     if (m[ColumnRole::Withdrawal] >= 0 || m[ColumnRole::Deposit] >= 0) {
-        const Amount w = parseAmount(cell(ColumnRole::Withdrawal)), d = parseAmount(cell(ColumnRole::Deposit));
         if (bad(w))
-            return refuse(why(w));
+            return refuse(why(w, cell(ColumnRole::Withdrawal)));
         if (bad(d))
-            return refuse(why(d));
-        if (w.status == AmountStatus::Ok)
-            book(w.value, true);
-        if (d.status == AmountStatus::Ok)
-            book(d.value, false);
+            return refuse(why(d, cell(ColumnRole::Deposit)));
+        // A negative figure in a withdrawal or deposit column is a reversal: it belongs to the
+        // other side, and the user sees it before it is taken.
+        if (w.status == AmountStatus::Ok) {
+            if (w.value < Money()) {
+                row.plus += -w.value;
+                row.reversal = true;
+                row.remark = ImportTexts::WithdrawalReversal;
+            } else {
+                row.minus += w.value;
+            }
+        }
+        if (d.status == AmountStatus::Ok) {
+            if (d.value < Money()) {
+                row.minus += -d.value;
+                row.reversal = true;
+                row.remark = ImportTexts::DepositReversal;
+            } else {
+                row.plus += d.value;
+            }
+        }
+        if (row.reversal)
+            row.take = false;
     } else {
-        const Amount a = parseAmount(cell(ColumnRole::Amount));
         if (bad(a))
-            return refuse(why(a));
+            return refuse(why(a, cell(ColumnRole::Amount)));
         if (a.status == AmountStatus::Ok) {
             // A card's amount is a purchase; elsewhere one signed amount: plus comes in.
             if (target == ImportTarget::Card) {
                 if (a.value < Money())
                     return refuse(ImportTexts::CardRefund);
                 row.minus = a.value;
+            } else if (a.value < Money()) {
+                row.minus = -a.value;
             } else {
-                book(a.value, false);
+                row.plus = a.value;
             }
         }
     }
@@ -419,7 +498,9 @@ ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMa
     if (target == ImportTarget::Card) {
         const auto kind = parsePayKind(cell(ColumnRole::PayKind));
         if (!kind)
-            return refuse(ImportTexts::BadPayKind);
+            return refuse(ImportTexts::BadPayKind + QStringLiteral("（%1）").arg(shownCell(cell(ColumnRole::PayKind))));
+        if (kind->revolving)
+            return refuse(ImportTexts::Revolving);
         if (kind->siharaiHouhou.isEmpty())
             return refuse(ImportTexts::Instalment.arg(kind->count));
         row.siharaiHouhou = kind->siharaiHouhou;
@@ -504,7 +585,7 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
 
     QHash<QString, int> seen;
     for (ImportRow &row : p.rows) {
-        if (row.state == RowState::Refused)
+        if (row.state == RowState::Refused || row.state == RowState::Opening)
             continue;
         if (!years.of(row.date)) {
             row.state = RowState::Refused;
@@ -512,11 +593,21 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
             row.take = false;
             continue;
         }
-        const QString desc = cut(row.description, descSize);
+        // Shown as it will be kept.
+        if (descSize > 0 && row.description.size() > descSize) {
+            row.description = cut(row.description, descSize);
+            if (row.remark.isEmpty())
+                row.remark = ImportTexts::Cut.arg(descSize);
+        }
+        const QString desc = row.description;
         const QString key = dupKey(row.date, row.minus, row.plus, desc);
         const QString blank = dupKey(row.date, row.minus, row.plus, QString());
-        const int n = ++seen[key];
-        if (inBook.value(key) > 0 || inBook.value(blank) > 0) {
+        if (row.repeatOf > 0) {
+            // The statement given again in the same file: its rows are those already read.
+            row.state = RowState::Repeated;
+            row.take = false;
+            row.remark = ImportTexts::StatementRepeat.arg(row.repeatOf);
+        } else if (const int n = ++seen[key]; inBook.value(key) > 0 || inBook.value(blank) > 0) {
             --inBook[inBook.value(key) > 0 ? key : blank];
             row.state = RowState::InBook;
             row.take = false;
@@ -551,6 +642,62 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
     }
 }
 
+namespace {
+QString recordKey(const QStringList &fields)
+{
+    QStringList t;
+    t.reserve(fields.size());
+    for (const QString &f : fields)
+        t << f.trimmed();
+    while (!t.isEmpty() && t.last().isEmpty())
+        t.removeLast();
+    return t.join(QChar(0x1f));
+}
+
+// Rows of a statement given more than once in one file: a part after a repeated header whose rows
+// all are rows of the parts before it, or a file that is the same run of rows several times over.
+void markRepeats(QList<ImportRow> &rows, const QStringList &keys, const QList<int> &part, const QList<int> &partLine)
+{
+    if (rows.isEmpty())
+        return;
+    const int parts = part.last() + 1;
+    if (parts > 1) {
+        QHash<QString, int> before;
+        int from = 0;
+        for (int k = 0; k < parts; ++k) {
+            int to = from;
+            while (to < rows.size() && part[to] == k)
+                ++to;
+            QHash<QString, int> left = before;
+            bool all = to > from;
+            for (int i = from; i < to && all; ++i)
+                all = left[keys[i]]-- > 0;
+            for (int i = from; i < to; ++i) {
+                if (all)
+                    rows[i].repeatOf = partLine.value(k);
+                else
+                    ++before[keys[i]];
+            }
+            from = to;
+        }
+        return;
+    }
+    const int n = int(rows.size());
+    for (int period = 2; period <= n / 2; ++period) {
+        if (n % period)
+            continue;
+        bool same = true;
+        for (int i = period; i < n && same; ++i)
+            same = keys[i] == keys[i % period];
+        if (same) {
+            for (int i = period; i < n; ++i)
+                rows[i].repeatOf = rows[i - i % period].line;
+            return;
+        }
+    }
+}
+} // namespace
+
 ImportPreview ImportRules::preview(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &m,
                                    const StatementReader::Progress &progress)
 {
@@ -559,21 +706,44 @@ ImportPreview ImportRules::preview(TDtmMobu &dm, int kouzaCode, const QString &p
     p.kouzaCode = kouzaCode;
     p.path = path;
     p.fileHasBalance = m[ColumnRole::Balance] >= 0;
+    const StatementValues::YearHint hint{sniff.periodTo, sniff.year};
+    const QString header = sniff.headerRecord >= 0 && !sniff.header.value(0).startsWith(QStringLiteral("列")) ? recordKey(sniff.header) : QString();
+    QSet<QString> titles;
+    for (const QStringList &t : sniff.titles)
+        titles.insert(recordKey(t));
+    QStringList keys;
+    QList<int> part{}, partLine{0};
+    int current = 0;
+    bool inTitles = false;
     StatementReader::read(
         path, sniff,
         [&](const QStringList &fields, int line) {
             // Lines of nothing but empty cells (a footer's separators) are no rows.
             if (std::all_of(fields.begin(), fields.end(), [](const QString &f) { return f.trimmed().isEmpty(); }))
                 return true;
-            p.rows.append(rowOf(fields, line, m, p.target));
+            // The statement's title lines or header again: the statement begins once more.
+            const QString key = recordKey(fields);
+            if ((!header.isEmpty() && key == header) || titles.contains(key)) {
+                if (!inTitles) {
+                    ++current;
+                    partLine.append(line);
+                }
+                inTitles = key != header;
+                return true;
+            }
+            inTitles = false;
+            p.rows.append(rowOf(fields, line, m, p.target, hint));
+            keys.append(key);
+            part.append(current);
             return true;
         },
         progress);
+    markRepeats(p.rows, keys, part, partLine);
     assess(dm, p);
     return p;
 }
 
-ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p)
+ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p, const StatementReader::Progress &progress)
 {
     QList<const ImportRow *> rows;
     for (const ImportRow &r : p.rows)
@@ -597,9 +767,9 @@ ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p)
 
     ImportResult out;
     if (p.target == ImportTarget::Card) {
-        out.rows = writeCard(dm, p, rows, mark);
+        out.rows = writeCard(dm, p, rows, mark, progress);
     } else if (p.target == ImportTarget::Bank || p.target == ImportTarget::Genkin) {
-        out = writeLedger(dm, p, rows, mark);
+        out = writeLedger(dm, p, rows, mark, progress);
     }
     out.number = number;
 
@@ -609,7 +779,7 @@ ImportResult ImportRules::write(TDtmMobu &dm, const ImportPreview &p)
         const bool descending = !p.rows.isEmpty() && p.rows.first().date.isValid() && p.rows.last().date.isValid()
             && p.rows.first().date > p.rows.last().date;
         for (const ImportRow &r : p.rows)
-            if (r.state != RowState::Refused && r.hasBalance
+            if (r.state != RowState::Refused && r.state != RowState::Opening && r.repeatOf == 0 && r.hasBalance
                 && (!last || r.date > last->date || (!descending && r.date == last->date)))
                 last = &r;
         if (last) {
@@ -656,6 +826,11 @@ QList<ImportRecord> ImportRules::imports(TDtmMobu &dm)
         out.append(r);
     }
     return out;
+}
+
+QString ImportRules::askUndo(const ImportRecord &r)
+{
+    return ImportTexts::AskUndo.arg(r.when.toString(QStringLiteral("yyyy/MM/dd HH:mm")), r.fileName, r.kouzamei).arg(r.rows);
 }
 
 bool ImportRules::undo(TDtmMobu &dm, int number)

@@ -17,19 +17,31 @@
 #include <QString>
 #include <functional>
 
-enum class ImportTarget { Bank, Genkin, Card, None };
-enum class RowState { New, InBook, Repeated, Refused };
+// Opening: a carried-over balance line (前月繰越), shown as such and never written.
+enum class RowState { New, InBook, Repeated, Refused, Opening };
 
 namespace ImportTexts {
 QString stateCaption(RowState s);
 inline const QString BadDate = QStringLiteral("日付が読めません");
+inline const QString NoYear = QStringLiteral("日付に年がありません（上で年を選んでください）");
 inline const QString BadAmount = QStringLiteral("金額が読めません");
+inline const QString Fraction = QStringLiteral("円未満のある金額は取り込めません");
 inline const QString NoAmount = QStringLiteral("金額がありません");
 inline const QString BeyondLimit = QStringLiteral("金額が入力できる上限を超えています");
 inline const QString BeyondDates = QStringLiteral("日付が入力できる範囲の外です");
 inline const QString NoNendo = QStringLiteral("日付がどの年度にも入っていません");
 inline const QString CardRefund = QStringLiteral("マイナスの金額（返品・取消）はカードの利用として登録できません");
 inline const QString BadPayKind = QStringLiteral("支払区分が読めません");
+// A revolving purchase is paid by a monthly amount the card company sets: no registration of this
+// program gives its withdrawals.
+inline const QString Revolving = QStringLiteral("リボ払いの利用は登録できません。毎月のお支払額を引落口座の引出として入力するか、"
+                                                "回数が決まっていれば「クレジット」の「ｸﾚｼﾞｯﾄ入力（3回～）」で登録してください");
+// Not refused, but to look at.
+inline const QString WithdrawalReversal = QStringLiteral("出金欄のマイナス（取消・返金）：預入として取り込みます。Space で取り込みます");
+inline const QString DepositReversal = QStringLiteral("入金欄のマイナス（取消）：引出として取り込みます。Space で取り込みます");
+inline const QString StatementRepeat = QStringLiteral("同じ明細の繰り返し（%1 行目から）：取り込みません");
+inline const QString Cut = QStringLiteral("摘要は %1 文字までのため切り詰めます");
+inline const QString Opening = QStringLiteral("繰越残高の行です（取り込みません）");
 // An instalment purchase is registered from terms a statement does not carry (the annual rate of the
 // card's fee, the month of the first instalment): the household types them on the instalment page.
 inline const QString Instalment =
@@ -42,7 +54,7 @@ inline const QString NothingChosen = QStringLiteral("取り込む行がありま
 inline const QString NoCategory = QStringLiteral("%1 行目の費目を選択してください。");
 QString done(int rows);
 QString balanceDiffers(Money book, Money file);
-inline const QString AskUndo = QStringLiteral("この取り込みで書き込んだ行をすべて削除します。\r\nよろしいですか？");
+inline const QString AskUndo = QStringLiteral("%1 に取り込んだ「%2」（%3、%4 行）で書き込んだ行をすべて削除します。\r\nよろしいですか？");
 inline const QString UndoGone = QStringLiteral("この取り込みの行はもうありません。");
 }
 
@@ -60,6 +72,9 @@ struct ImportRow {
     QString siharaiHouhou;   // card: "一括払い", "二回払い", "ボーナス一括払い"
     RowState state = RowState::New;
     QString reason;          // why a row is refused
+    QString remark;          // what to know of a row that is not refused (a reversal, a cut description, …)
+    bool reversal = false;   // a negative amount in a withdrawal or deposit column
+    int repeatOf = 0;        // the line where the statement this row repeats began; 0: no repeat
     int himokuCode = 0;      // proposed, then as the user chose; 0 = none yet
     bool take = true;        // written when true (never for a refused row)
 };
@@ -96,10 +111,12 @@ ImportTarget targetOf(int kouzaCode);
 QString markOf(int number); // "取込#<number>"
 
 // One record of the file as a row: values read, refusals with their reasons (no book lookups).
-ImportRow rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target);
+ImportRow rowOf(const QStringList &fields, int line, const ColumnMapping &m, ImportTarget target,
+              const StatementValues::YearHint &hint = {});
 
-// Reads the whole file after its header into rows and gives them states and categories.
-// progress as StatementReader::read (false cancels with StatementError).
+// Reads the whole file after its header into rows and gives them states and categories; a header
+// or title lines met again start a repeat of the statement, whose rows equal to earlier ones are
+// marked and left out. progress as StatementReader::read (false cancels with StatementError).
 ImportPreview preview(TDtmMobu &dm, int kouzaCode, const QString &path, const StatementSniff &sniff, const ColumnMapping &m,
                       const StatementReader::Progress &progress = {});
 // The book-side steps of preview(), for rows made by hand: dates in no fiscal year refused; rows in
@@ -108,10 +125,13 @@ void assess(TDtmMobu &dm, ImportPreview &p);
 
 // Writes the rows to take in one transaction, registers the import in the list and walks the
 // balances. Throws EngineError (nothing written) or a refusal text as StatementError.
-ImportResult write(TDtmMobu &dm, const ImportPreview &p);
+// progress(done, total) in rows; returning false cancels (StatementError, nothing written).
+ImportResult write(TDtmMobu &dm, const ImportPreview &p, const StatementReader::Progress &progress = {});
 
 // Imports listed whose rows are still in the book, newest first.
 QList<ImportRecord> imports(TDtmMobu &dm);
+// The question before an undo, naming the import.
+QString askUndo(const ImportRecord &r);
 // Removes exactly the rows of one import in one transaction and walks the balances; false when
 // none of its rows was left.
 bool undo(TDtmMobu &dm, int number);

@@ -2,6 +2,7 @@
 #include "StatementColumns.h"
 #include <QFile>
 #include <algorithm>
+#include <climits>
 #include <QStringDecoder>
 #include <uchardet.h>
 
@@ -77,6 +78,7 @@ bool CsvParser::endRecord()
     rec.swap(m_fields);
     const int line = m_recordLine;
     m_recordLine = m_line;
+    m_quoteLine = 0;
     // A blank line is no record.
     if (rec.size() == 1 && rec.first().isEmpty())
         return true;
@@ -93,6 +95,8 @@ bool CsvParser::feed(QStringView text)
     for (const QChar c : text) {
         if (m_field.size() > MaxFieldChars) {
             m_tooLongAt = m_recordLine;
+            if (m_quoted)
+                m_unclosedAt = m_quoteLine;
             m_stopped = true;
             return false;
         }
@@ -121,6 +125,7 @@ bool CsvParser::feed(QStringView text)
         }
         if (c == quote && !m_fieldStarted) {
             m_quoted = true;
+            m_quoteLine = m_line;
             m_fieldStarted = true;
         } else if (c == m_delim) {
             m_fields << m_field;
@@ -144,6 +149,12 @@ bool CsvParser::finish()
 {
     if (m_stopped)
         return false;
+    if (m_quoted && !m_quoteSeen) {
+        // The text ended inside a quoted field: everything after its quote would be one cell.
+        m_unclosedAt = m_quoteLine;
+        m_stopped = true;
+        return false;
+    }
     m_quoted = false;
     m_quoteSeen = false;
     if (m_fieldStarted || !m_field.isEmpty() || !m_fields.isEmpty())
@@ -195,9 +206,53 @@ QString StatementReader::detectEncoding(const QByteArray &head, int *bomBytes)
             if (dec.isValid() && !dec.hasError())
                 return j;
         }
+        // Text no one encoding reads whole (lines of two encodings): the encoding of most of its
+        // lines, so that reading names the first line it does not read.
+        QString best;
+        int fewest = INT_MAX;
+        for (const QString &e : {QStringLiteral("UTF-8"), QStringLiteral("Shift_JIS"), QStringLiteral("EUC-JP")}) {
+            int bad = 0;
+            for (const QByteArray &line : body.split('\n')) {
+                QStringDecoder dec(e.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+                (void)QString(dec.decode(line));
+                bad += dec.hasError() ? 1 : 0;
+            }
+            if (bad < fewest) {
+                fewest = bad;
+                best = e;
+            }
+        }
+        const int lines = int(body.count('\n')) + 1;
+        if (fewest * 2 < lines)
+            return best;
     }
     return name;
 }
+
+int StatementReader::firstBadLine(const QByteArray &bytes, const QString &encoding)
+{
+    if (encoding.startsWith(QLatin1String("UTF-16")))
+        return 0;
+    int line = 0;
+    for (const QByteArray &l : bytes.split('\n')) {
+        ++line;
+        QStringDecoder dec(encoding.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        (void)QString(dec.decode(l));
+        if (dec.hasError())
+            return line;
+    }
+    return 0;
+}
+
+namespace {
+[[noreturn]] void undecodable(const QByteArray &bytes, const QString &encoding)
+{
+    const int line = StatementReader::firstBadLine(bytes, encoding);
+    if (line > 0)
+        throw StatementError(StatementTexts::BadLine.arg(line).arg(encoding));
+    throw StatementError(StatementTexts::UnknownEncoding);
+}
+} // namespace
 
 StatementSniff StatementReader::sniffBytes(const QByteArray &head, bool wholeFile)
 {
@@ -213,8 +268,11 @@ StatementSniff StatementReader::sniffBytes(const QByteArray &head, bool wholeFil
     QString text = dec.decode(head.mid(s.bomBytes));
     if (wholeFile)
         text += dec.decode(QByteArray()); // flush
-    if (dec.hasError())
-        throw StatementError(StatementTexts::UnknownEncoding);
+    if (dec.hasError()) {
+        // The head may end inside a character: a line that does not decode before its last one.
+        const QByteArray body = head.mid(s.bomBytes);
+        undecodable(wholeFile ? body : body.left(body.lastIndexOf('\n') + 1), s.encoding);
+    }
     s.delimiter = guessDelimiter(text);
 
     QList<QStringList> records;
@@ -227,6 +285,8 @@ StatementSniff StatementReader::sniffBytes(const QByteArray &head, bool wholeFil
     // Without the whole file the last record may be cut: leave it out.
     if (p.feed(text) && wholeFile)
         p.finish();
+    if (p.unclosedQuoteAt())
+        throw StatementError(StatementTexts::UnclosedQuote.arg(p.unclosedQuoteAt()));
     if (records.isEmpty() || std::all_of(records.begin(), records.end(), [](const QStringList &r) { return nonEmptyCells(r) == 0; }))
         throw StatementError(StatementTexts::Empty);
 
@@ -236,7 +296,8 @@ StatementSniff StatementReader::sniffBytes(const QByteArray &head, bool wholeFil
             break;
         }
     int first = s.headerRecord + 1;
-    if (s.headerRecord >= 0) {
+    const bool named = s.headerRecord >= 0;
+    if (named) {
         s.header = records[s.headerRecord];
     } else {
         // No header: title lines (fewer than two cells) are skipped; columns are numbered.
@@ -252,6 +313,8 @@ StatementSniff StatementReader::sniffBytes(const QByteArray &head, bool wholeFil
     }
     for (int i = first; i < records.size() && s.sample.size() < SampleRecords; ++i)
         s.sample << records[i];
+    s.titles = records.mid(0, named ? s.headerRecord : first);
+    s.periodTo = StatementValues::periodEndOf(s.titles);
     s.sampleFirstLine = first < lines.size() ? lines[first] : 0;
     return s;
 }
@@ -287,16 +350,26 @@ void StatementReader::read(const QString &path, const StatementSniff &s, const C
         if (block.isEmpty())
             throw StatementError(StatementTexts::CannotRead);
         done += block.size();
-        if (!p.feed(QString(dec.decode(block)))) {
+        const QString text = dec.decode(block);
+        if (dec.hasError()) {
+            f.seek(s.bomBytes);
+            undecodable(f.readAll(), s.encoding);
+        }
+        if (!p.feed(text)) {
+            if (p.unclosedQuoteAt())
+                throw StatementError(StatementTexts::UnclosedQuote.arg(p.unclosedQuoteAt()));
             if (p.tooLongAt())
                 throw StatementError(StatementTexts::TooLong.arg(p.tooLongAt()));
             return;
         }
-        if (dec.hasError())
-            throw StatementError(StatementTexts::UnknownEncoding);
         if (progress && !progress(done, total))
             throw StatementError(StatementTexts::Cancelled);
     }
     p.feed(QString(dec.decode(QByteArray())));
-    p.finish();
+    if (dec.hasError()) {
+        f.seek(s.bomBytes);
+        undecodable(f.readAll(), s.encoding);
+    }
+    if (!p.finish() && p.unclosedQuoteAt())
+        throw StatementError(StatementTexts::UnclosedQuote.arg(p.unclosedQuoteAt()));
 }

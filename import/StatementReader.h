@@ -2,6 +2,7 @@
 // Reading a statement file: the encoding (byte-order mark, else detected), the delimiter, the records
 // as RFC 4180 has them (quoted commas, quotes and line breaks), and the header row among leading
 // title lines. The file is read in blocks, so only the records a caller keeps stay in memory.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,9 @@ inline const QString UnknownEncoding = QStringLiteral("ファイルの文字コ�
 inline const QString CannotRead = QStringLiteral("ファイルを読めません。");
 inline const QString Cancelled = QStringLiteral("取り込みを中止しました。");
 inline const QString TooLong = QStringLiteral("%1 行目の項目が長すぎます。明細のCSVファイルではないようです。");
+inline const QString UnclosedQuote =
+    QStringLiteral("%1 行目で始まる引用符（\"）が閉じられていません。ファイルが途中で切れているか、壊れています。");
+inline const QString BadLine = QStringLiteral("%1 行目の文字が %2 として読めません。文字コードの混ざったファイルは取り込めません。");
 }
 
 // Thrown for a file that cannot be taken in; text() is what the user sees.
@@ -38,6 +42,8 @@ public:
     // A field beyond any statement's (a binary or runaway quote) stops the parse; the line it began on.
     static constexpr int MaxFieldChars = 64 * 1024;
     int tooLongAt() const { return m_tooLongAt; }
+    // A quoted field still open at the end of the text: the line its quote opened on.
+    int unclosedQuoteAt() const { return m_unclosedAt; }
 
 private:
     bool endRecord();
@@ -52,6 +58,7 @@ private:
     bool m_stopped = false;
     int m_line = 1, m_recordLine = 1;
     int m_tooLongAt = 0;
+    int m_quoteLine = 0, m_unclosedAt = 0;
 };
 
 struct StatementSniff {
@@ -62,6 +69,9 @@ struct StatementSniff {
     QStringList header;      // the header's cells, or "列1", "列2", ... without one
     QList<QStringList> sample; // the first records after the header (for the mapping's look)
     int sampleFirstLine = 0;
+    QList<QStringList> titles; // the records before the header
+    QDate periodTo;            // the last day of the period the title lines name; invalid when none
+    int year = 0;              // the year the user chose for dates without one
 };
 
 namespace StatementReader {
@@ -71,6 +81,8 @@ StatementSniff sniff(const QString &path);
 StatementSniff sniffBytes(const QByteArray &head, bool wholeFile);
 // The encoding of the bytes by their byte-order mark, else by detection ("UTF-8" for plain ASCII).
 QString detectEncoding(const QByteArray &head, int *bomBytes);
+// The first line (from 1) of the bytes that does not decode in the encoding; 0 when all do.
+int firstBadLine(const QByteArray &bytes, const QString &encoding);
 
 // Reads every record after the header. progress(done, total) in bytes; returning false cancels,
 // and read() throws StatementError(Cancelled).

@@ -1,5 +1,5 @@
-// Draws the statement import (the preview of a Shift_JIS bank statement and of a card statement with
-// its refused rows), the list of imports and the bank page after the import as PNG files
+// Draws the statement import (the preview of a bank statement with お支払金額/お預り金額 columns and of
+// a card statement with its refused rows), the list of imports and the bank page after the import as PNG files
 // (docs/screenshots), to look at them as a user would.
 #include "ScreenBook.h"
 #include "app/FormMobuly.h"
@@ -15,6 +15,7 @@ void sample(Database &db)
     db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei, Simebi, Siharaigetu, Siharaibi, "
                            "HikiotosiKouzaCode, KyuujituTaiouHouhou) VALUES (4010, 'クレジットカード', 0, 'Aカード', '15日', '翌月', '27日', 3010, '前営業日')"));
     db.exec(QStringLiteral("INSERT INTO OmiseList (TenmeiCode, Tenmei, HimokuCode1) VALUES (110, 'マルエツ', 110), (120, 'デンキダイ', 190)"));
+    db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, KouzaCode, Hikidasi, Bikou) VALUES ('2026-04-02', 290, 3010, 50000000, 'ｶｰﾄﾞ')"));
     db.exec(QStringLiteral("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) SELECT 2026, '2026-01-01', '2026-12-31' "
                            "WHERE NOT EXISTS (SELECT 1 FROM NendoList WHERE KaikeiNendo = 2026)"));
 }
@@ -28,10 +29,10 @@ int main(int argc, char **argv)
     TDtmMobu &mobu = *book.mobu;
     TFormMobuly &form = *book.form;
     form.ButtonBankClick();
-    const QString path = QFINDTESTDATA("fixtures/bank_sjis.csv");
+    const QString path = QFINDTESTDATA("fixtures/layouts/regional_bank.csv");
     const StatementSniff sniff = StatementReader::sniff(path);
     {
-        ImportDialog dlg(mobu, 3010, path, sniff, StatementColumns::guess(sniff.header), &form);
+        ImportDialog dlg(mobu, 3010, path, sniff, StatementColumns::guessFile(mobu.dataFolder(), sniff, ImportTarget::Bank), &form);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
         book.save(&dlg, QStringLiteral("import-preview.png"));
@@ -41,7 +42,7 @@ int main(int argc, char **argv)
     {
         const QString card = QFINDTESTDATA("fixtures/card_utf8bom.csv");
         const StatementSniff s = StatementReader::sniff(card);
-        ImportDialog dlg(mobu, 4010, card, s, StatementColumns::guess(s.header), &form);
+        ImportDialog dlg(mobu, 4010, card, s, ColumnGuess{StatementColumns::guess(s.header, ImportTarget::Card)}, &form);
         dlg.show();
         (void)QTest::qWaitForWindowExposed(&dlg);
         book.save(&dlg, QStringLiteral("import-card-preview.png"));

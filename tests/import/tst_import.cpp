@@ -3,12 +3,15 @@
 // rules in one transaction, undo, and the files that must be refused.
 #include "tests/ledger/LedgerFixture.h"
 #include "data/FolderSettings.h"
+#include "import/CsvExport.h"
 #include "import/ImportRules.h"
 #include "import/StatementColumns.h"
 #include "import/StatementReader.h"
 #include "tests/reliability/Torture.h"
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -22,7 +25,7 @@ void year2026(Database &db)
 
 QString fixture(const QString &name) { return QFINDTESTDATA(QStringLiteral("fixtures/") + name); }
 
-// The rows of a preview as "line date desc -minus +plus state[:reason] himoku".
+// The rows of a preview as "line date desc -minus +plus state[:reason or remark]".
 QStringList describe(const ImportPreview &p)
 {
     QStringList out;
@@ -33,8 +36,8 @@ QStringList describe(const ImportPreview &p)
         if (!r.plus.isZero())
             s += QStringLiteral(" +%1").arg(r.plus.toYen());
         s += QLatin1Char(' ') + ImportTexts::stateCaption(r.state);
-        if (!r.reason.isEmpty())
-            s += QLatin1Char(':') + r.reason;
+        if (!r.reason.isEmpty() || !r.remark.isEmpty())
+            s += QLatin1Char(':') + (r.reason.isEmpty() ? r.remark : r.reason);
         out << s;
     }
     return out;
@@ -43,7 +46,7 @@ QStringList describe(const ImportPreview &p)
 ImportPreview previewOf(Fx::Book &b, int kouza, const QString &path)
 {
     const StatementSniff s = StatementReader::sniff(path);
-    return ImportRules::preview(*b.dm, kouza, path, s, StatementColumns::guess(s.header));
+    return ImportRules::preview(*b.dm, kouza, path, s, StatementColumns::guess(s.header, ImportRules::targetOf(kouza)));
 }
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -71,7 +74,17 @@ private slots:
     void encodings();
     void badFiles_data();
     void badFiles();
-    void mappingRemembered();
+    void layouts_data();
+    void layouts();
+    void unknownLayoutMappedOnce();
+    void unsureGuesses_data();
+    void unsureGuesses();
+    void strictFiles_data();
+    void strictFiles();
+    void rowsToLookAt_data();
+    void rowsToLookAt();
+    void exportKeepsText();
+    void writeCancelled();
     void states_data();
     void states();
     void categories();
@@ -168,7 +181,8 @@ void TstImport::payKinds()
         QCOMPARE(k->siharaiHouhou, houhou);
         QCOMPARE(k->count, count);
     }
-    QVERIFY(!StatementValues::parsePayKind(QStringLiteral("リボ")));
+    QVERIFY(StatementValues::parsePayKind(QStringLiteral("リボ払い"))->revolving);
+    QVERIFY(!StatementValues::parsePayKind(QStringLiteral("ポイント")));
 }
 
 void TstImport::csvRecords_data()
@@ -235,13 +249,13 @@ void TstImport::fixtures_data()
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("Shift_JIS bank, era dates, title lines")
         << "bank_sjis.csv" << 3010 << "Shift_JIS"
-        << QStringList{"6 2026-01-04 前残高 取り込めません:金額がありません",
+        << QStringList{"6 2026-01-04 前残高 繰越残高:" + ImportTexts::Opening,
                        "7 2026-01-05 ｶ)ﾏﾙｴﾂ -3240 新規",
                        "8 2026-01-25 給与　ﾓﾌﾞﾘｰｼｮｳｼﾞ +250000 新規",
                        "9 2026-02-01 ATM -20000 新規",
                        "10 2026-02-27 ﾃﾞﾝｷﾀﾞｲ -8500 新規",
                        "11 2026-03-10 振込手数料 -220 新規",
-                       "12 2026-03-15 ﾃｽﾄ 取り込めません:金額が読めません",
+                       "12 2026-03-15 ﾃｽﾄ 取り込めません:金額が読めません（x）",
                        "13  ﾃｽﾄ2 取り込めません:日付が読めません"};
     QTest::newRow("UTF-8 BOM card, 2回 and 分割")
         << "card_utf8bom.csv" << 4010 << "UTF-8"
@@ -252,8 +266,8 @@ void TstImport::fixtures_data()
                        "6 2026-02-05 返品 取り込めません:マイナスの金額（返品・取消）はカードの利用として登録できません"};
     QTest::newRow("UTF-16 tab-separated e-money")
         << "emoney_utf16.tsv" << 2010 << "UTF-16LE"
-        << QStringList{"2 2026-01-05 駅 +3000 新規", "3 2026-01-05 ｺﾝﾋﾞﾆ -540 新規", "4 2026-01-06 新宿～渋谷 -170 新規",
-                       "5 2026-01-06 新宿～渋谷 -170 ファイル内で重複"};
+        << QStringList{"2 2026-01-05 チャージ 駅 +3000 新規", "3 2026-01-05 物販 ｺﾝﾋﾞﾆ -540 新規", "4 2026-01-06 鉄道 新宿～渋谷 -170 新規",
+                       "5 2026-01-06 鉄道 新宿～渋谷 -170 ファイル内で重複"};
     QTest::newRow("quoted commas, quotes, line breaks, formulas")
         << "quoted.csv" << 3010 << "UTF-8"
         << QStringList{"2 2026-03-01 ABC, Inc. -1000 新規", "3 2026-03-02 He said \"hi\" -500 新規", "4 2026-03-03 two lines -200 新規",
@@ -269,7 +283,7 @@ void TstImport::fixtures()
     Fx::Book b(year2026);
     const StatementSniff s = StatementReader::sniff(fixture(file));
     QCOMPARE(s.encoding, encoding);
-    const ImportPreview p = ImportRules::preview(*b.dm, kouza, fixture(file), s, StatementColumns::guess(s.header));
+    const ImportPreview p = ImportRules::preview(*b.dm, kouza, fixture(file), s, StatementColumns::guess(s.header, ImportRules::targetOf(kouza)));
     QCOMPARE(describe(p), rows);
 }
 
@@ -320,16 +334,293 @@ void TstImport::badFiles()
     }
 }
 
-void TstImport::mappingRemembered()
+void TstImport::layouts_data()
 {
-    QTemporaryDir dir;
+    // The statements banks, card companies and e-money/transport services hand out, each written
+    // from the layout's public description (docs/statement-layouts.md): the rows each gives with
+    // its signs, by the columns' meaning alone (no hand mapping, no doubt to confirm).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<int>("year"); // the year the user chose for dates without one; 0: none
+    QTest::addColumn<QStringList>("rows");
+    const int bank = 3010, card = 4010, emoney = 2010;
+    QTest::newRow("三菱UFJ銀行: 支払い金額/預かり金額, 摘要内容, メモ") << "mufg.csv" << bank << 0 << QStringList{"2 2026-04-01 カード ＡＴＭ引出 -20000 新規",
+            "3 2026-04-10 振込１ ｶ)ﾓﾌﾞﾘｰ 4月給与 +250000 新規",
+            "4 2026-04-27 口座振替 ﾃﾞﾝｷ -8240 新規"};
+    QTest::newRow("三井住友銀行: お引出し/お預入れ before the description") << "smbc.csv" << bank << 0 << QStringList{"2 2026-04-02 ｶｰﾄﾞ ｺﾝﾋﾞﾆ -3000 新規",
+            "3 2026-04-25 ｷﾕｳﾖ +300000 新規",
+            "4 2026-04-30 ﾃｽｳﾘﾖｳ -110 新規"};
+    QTest::newRow("みずほ銀行: title lines, 前月繰越") << "mizuho.csv" << bank << 0 << QStringList{"4 2026-04-01 前月繰越 繰越残高:" + ImportTexts::Opening,
+            "5 2026-04-05 ｶｰﾄﾞ -5000 新規",
+            "6 2026-04-20 利息 普通預金利息 +12 新規"};
+    QTest::newRow("りそな銀行") << "resona.csv" << bank << 0 << QStringList{"2 2026-04-03 ｶ-ﾄﾞ -10000 新規",
+            "3 2026-04-15 ﾌﾘｺﾐ ﾔﾏﾀﾞ ﾀﾛｳ +5000 新規"};
+    QTest::newRow("ゆうちょ銀行: 受入金額/払出金額, 詳細１/２, 現在高") << "yucho.csv" << bank << 0 << QStringList{"2 2026-04-01 ATM -5000 新規",
+            "3 2026-04-10 振替 ﾔﾏﾀﾞ ﾊﾅｺ +30000 新規"};
+    QTest::newRow("楽天銀行: one signed 入出金(円)") << "rakuten_bank.csv" << bank << 0 << QStringList{"2 2026-04-01 VISAデビット ｱﾏｿﾞﾝ -3086 新規",
+            "3 2026-04-25 給与 ﾓﾌﾞﾘｰｼｮｳｼﾞ +150000 新規",
+            "4 2026-04-30 ATM -1000 新規"};
+    QTest::newRow("住信SBIネット銀行: memo of a dash") << "sbi_net.csv" << bank << 0 << QStringList{"2 2026-04-05 振込＊ヤマダ　タロウ +50000 新規",
+            "3 2026-04-06 ＡＴＭ -10000 新規"};
+    QTest::newRow("ソニー銀行: 参考情報") << "sony.csv" << bank << 0 << QStringList{"2 2026-04-01 カード ｺﾝﾋﾞﾆ -1200 新規",
+            "3 2026-04-25 振込 ｷﾕｳﾖ +280000 新規"};
+    QTest::newRow("地方銀行: お支払金額/お預り金額") << "regional_bank.csv" << bank << 0 << QStringList{"2 2026-04-02 ｶｰﾄﾞ -5000 新規",
+            "3 2026-04-10 ｷﾕｳﾖ +200000 新規",
+            "4 2026-04-20 ﾘｿｸ +3 新規",
+            "5 2026-04-27 ﾃﾞﾝﾜﾘﾖｳ -4300 新規"};
+    QTest::newRow("auじぶん銀行") << "aujibun.csv" << bank << 0 << QStringList{"2 2026-04-03 デビット ｽｰﾊﾟｰ -2480 新規",
+            "3 2026-04-28 振込 ﾓﾌﾞﾘｰ +10000 新規"};
+    QTest::newRow("GMOあおぞらネット銀行: signed, メモ") << "gmo_aozora.csv" << bank << 0 << QStringList{"2 2026-04-01 振込手数料 -145 新規",
+            "3 2026-04-15 振込 ｶ)ﾓﾌﾞﾘｰ 賞与 +120000 新規"};
+    QTest::newRow("SBI新生銀行: 照会番号") << "shinsei.csv" << bank << 0 << QStringList{"2 2026-04-02 ATM -10000 新規",
+            "3 2026-04-30 利息 +1 新規"};
+    QTest::newRow("楽天カード: 利用金額, not 支払総額; 分割, リボ") << "rakuten_card.csv" << card << 0 << QStringList{"2 2026-04-03 ｱﾏｿﾞﾝ -3980 新規",
+            "3 2026-04-10 ﾄﾞﾗｯｸﾞｽﾄｱ -1250 新規",
+            "4 2026-04-12 ﾃﾞﾝｷﾔ -60000 取り込めません:" + ImportTexts::Instalment.arg(6),
+            "5 2026-04-15 ｶﾞｿﾘﾝ -5000 取り込めません:" + ImportTexts::Revolving};
+    QTest::newRow("JCB: ご利用金額(￥), not お支払い金額") << "jcb.csv" << card << 0 << QStringList{"2 2026-04-05 ｽｰﾊﾟｰﾏｰｹｯﾄ -4320 新規",
+            "3 2026-04-18 ﾎｰﾑｾﾝﾀｰ -18000 新規"};
+    QTest::newRow("エポスカード: 今回お支払金額 beside") << "epos.csv" << card << 0 << QStringList{"2 2026-04-02 ﾏﾙｲ -12000 新規",
+            "3 2026-04-09 ｶﾌｪ -880 新規"};
+    QTest::newRow("イオンカード: 今回ご請求額 beside") << "aeon_card.csv" << card << 0 << QStringList{"2 2026-04-04 ｲｵﾝﾓｰﾙ -6540 新規",
+            "3 2026-04-21 ﾐﾆｽﾄｯﾌﾟ -432 新規"};
+    QTest::newRow("セゾンカード: ボーナス一括") << "saison.csv" << card << 0 << QStringList{"2 2026-04-06 ｾｿﾞﾝ ﾃﾞﾊﾟｰﾄ -22000 新規",
+            "3 2026-04-19 ｼｮｸﾄﾞｳ -3300 新規"};
+    QTest::newRow("アメックス: 金額, no payment kind") << "amex.csv" << card << 0 << QStringList{"2 2026-04-07 AMAZON.CO.JP -2980 新規",
+            "3 2026-04-20 ﾎﾃﾙ -32000 新規"};
+    QTest::newRow("ビューカード") << "view_card.csv" << card << 0 << QStringList{"2 2026-04-08 ﾓﾊﾞｲﾙSuica ﾁｬｰｼﾞ -5000 新規",
+            "3 2026-04-22 ｴｷﾅｶ -1540 新規"};
+    QTest::newRow("モバイルSuica: 差額, dates without a year, the period line") << "mobile_suica.csv" << emoney << 0 << QStringList{"3 2026-04-01 ｶｰﾄﾞ ﾓﾊﾞｲﾙ +5000 新規",
+            "4 2026-04-02 入 新宿 出 渋谷 -170 新規",
+            "5 2026-04-02 物販 -500 新規"};
+    QTest::newRow("Suica without a period: no year") << "suica_yearless.csv" << emoney << 0 << QStringList{"2  入 新宿 出 渋谷 取り込めません:" + ImportTexts::NoYear,
+            "3  物販 取り込めません:" + ImportTexts::NoYear};
+    QTest::newRow("Suica without a period: the year chosen") << "suica_yearless.csv" << emoney << 2026 << QStringList{"2 2026-04-02 入 新宿 出 渋谷 -170 新規",
+            "3 2026-04-02 物販 -500 新規"};
+    QTest::newRow("PASMO: 残額, 入金・利用額") << "pasmo.csv" << emoney << 0 << QStringList{"2 2026-04-03 入 渋谷 出 池袋 -178 新規",
+            "3 2026-04-05 ﾁｬｰｼﾞ +2000 新規"};
+    QTest::newRow("WAON: 利用金額/チャージ金額") << "waon.csv" << emoney << 0 << QStringList{"2 2026-04-02 ｲｵﾝ 支払 -1200 新規",
+            "3 2026-04-02 ｲｵﾝ チャージ +5000 新規"};
+    QTest::newRow("PayPay: 出金金額/入金金額 with dashes, 海外出金金額") << "paypay.csv" << emoney << 0 << QStringList{"2 2026-04-01 支払い ｺﾝﾋﾞﾆ -1100 新規",
+            "3 2026-04-03 チャージ 銀行口座 +10000 新規"};
+}
+
+void TstImport::layouts()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kouza);
+    QFETCH(int, year);
+    QFETCH(QStringList, rows);
+    Fx::Book b(year2026);
+    const QString path = fixture(QStringLiteral("layouts/") + file);
+    StatementSniff s = StatementReader::sniff(path);
+    s.year = year;
+    const ColumnGuess g = StatementColumns::guessFile(b.dm->dataFolder(), s, ImportRules::targetOf(kouza));
+    QVERIFY2(g.doubts.isEmpty(), qPrintable(g.doubts.join(QLatin1Char('\n'))));
+    QCOMPARE(describe(ImportRules::preview(*b.dm, kouza, path, s, g.mapping)), rows);
+}
+
+void TstImport::unknownLayoutMappedOnce()
+{
+    // A card statement without a header: nothing guessed, the user is asked; mapped once, the same
+    // layout is read with that mapping, and only that layout (another card's file is guessed afresh).
+    Fx::Book b(year2026);
+    const QString folder = b.dm->dataFolder();
+    const QString path = fixture(QStringLiteral("layouts/vpass_noheader.csv"));
+    const StatementSniff s = StatementReader::sniff(path);
+    ColumnGuess g = StatementColumns::guessFile(folder, s, ImportTarget::Card);
+    QVERIFY(!g.doubts.isEmpty());
+    QVERIFY(!g.mapping.isUsable());
     ColumnMapping m;
-    m[ColumnRole::Date] = 1;
-    m[ColumnRole::Amount] = 3;
-    StatementColumns::remember(dir.path(), 3010, m);
-    QCOMPARE(StatementColumns::remembered(dir.path(), 3010, 5), std::optional<ColumnMapping>(m));
-    QVERIFY(!StatementColumns::remembered(dir.path(), 3020, 5)); // per account
-    QVERIFY(!StatementColumns::remembered(dir.path(), 3010, 3)); // a narrower file: guessed again
+    m[ColumnRole::Date] = 0;
+    m[ColumnRole::Description] = 1;
+    m[ColumnRole::Amount] = 2;
+    StatementColumns::remember(folder, s.header, ImportTarget::Card, m);
+    g = StatementColumns::guessFile(folder, s, ImportTarget::Card);
+    QVERIFY(g.remembered && g.doubts.isEmpty());
+    QCOMPARE(g.mapping, m);
+    QCOMPARE(describe(ImportRules::preview(*b.dm, 4010, path, s, g.mapping)),
+             (QStringList{"1  4980-****-****-**** 取り込めません:日付が読めません", "2 2026-04-03 ｾﾌﾞﾝｲﾚﾌﾞﾝ -598 新規", "3 2026-04-15 ﾄﾞｺﾓ -8800 新規"}));
+    // Not for a bank account's file of the same width, nor for another card's layout.
+    QVERIFY(!StatementColumns::remembered(folder, s.header, ImportTarget::Bank));
+    const StatementSniff other = StatementReader::sniff(fixture(QStringLiteral("layouts/jcb.csv")));
+    StatementColumns::remember(folder, StatementReader::sniff(fixture(QStringLiteral("layouts/rakuten_card.csv"))).header, ImportTarget::Card, m);
+    const ColumnGuess jcb = StatementColumns::guessFile(folder, other, ImportTarget::Card);
+    QVERIFY(!jcb.remembered);
+    QCOMPARE(jcb.mapping[ColumnRole::Amount], 4); // ご利用金額(￥), not the 5th column of the other layout
+    QCOMPARE(ColumnMapping::fromText(g.mapping.toText()), std::optional<ColumnMapping>(g.mapping));
+    QVERIFY(!ColumnMapping::fromText(QStringLiteral("Date=x")));
+}
+
+void TstImport::unsureGuesses_data()
+{
+    // Headers (and rows) the guess cannot be sure of: the doubt names the columns.
+    QTest::addColumn<int>("kouza");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("doubt"); // a part of the doubt; empty: none
+    QTest::newRow("two withdrawal columns") << 3010 << QByteArray("日付,摘要,出金,お引出し,残高\n2026/4/1,a,100,,900\n") << "「出金」/「お引出し」";
+    QTest::newRow("no amount column") << 3010 << QByteArray("日付,摘要,残高\n2026/4/1,a,900\n") << "金額の列が見つかりません";
+    QTest::newRow("a card with only the payment of the month")
+        << 4010 << QByteArray("ご利用日,ご利用店名,今回お支払金額\n2026/4/1,a,100\n") << "「今回お支払金額」は今月の支払額";
+    QTest::newRow("a signed column never negative") << 3010 << QByteArray("日付,摘要,金額\n2026/4/1,a,100\n2026/4/2,b,200\n") << "マイナスがありません";
+    QTest::newRow("signed and separate columns") << 3010 << QByteArray("日付,摘要,金額,出金\n2026/4/1,a,-100,100\n") << "二通り";
+    QTest::newRow("two dates") << 4010 << QByteArray("ご利用日,利用日,ご利用店名,利用金額\n2026/4/1,2026/4/1,a,100\n") << "「ご利用日」/「利用日」";
+    QTest::newRow("a signed column with a negative: sure") << 3010 << QByteArray("日付,摘要,入出金\n2026/4/1,a,100\n2026/4/2,b,-200\n") << "";
+    QTest::newRow("a card's purchase beside its payment: sure")
+        << 4010 << QByteArray("ご利用日,ご利用店名,ご利用金額,支払区分,今回お支払金額,手数料\n2026/4/1,a,100,1回,100,0\n") << "";
+}
+
+void TstImport::unsureGuesses()
+{
+    QFETCH(int, kouza);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, doubt);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "u.csv", file);
+    const ColumnGuess g = StatementColumns::guessFile(dir.path(), StatementReader::sniff(path), ImportRules::targetOf(kouza));
+    if (doubt.isEmpty())
+        QVERIFY2(g.doubts.isEmpty(), qPrintable(g.doubts.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(g.doubts.join(QLatin1Char('\n')).contains(doubt), qPrintable(g.doubts.join(QLatin1Char('\n'))));
+}
+
+void TstImport::strictFiles_data()
+{
+    // Files refused whole, with the line that is wrong.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a quote never closed, line 2 of 5")
+        << QByteArray("日付,摘要,出金\n2026/4/1,a,99000,\"10月分\n2026/4/2,b,100\n2026/4/3,c,200\n2026/4/4,d,300\n")
+        << StatementTexts::UnclosedQuote.arg(2);
+    QTest::newRow("a quote never closed in the last line") << QByteArray("日付,摘要,出金\n2026/4/1,a,1\n2026/4/2,\"b,2\n")
+                                                           << StatementTexts::UnclosedQuote.arg(3);
+    const QByteArray sjis = QStringEncoder("Shift_JIS").encode(QStringLiteral("日付,摘要,出金\n2026/4/1,ｺﾝﾋﾞﾆ,100\n2026/4/2,ﾊﾟﾝ,200\n"));
+    QTest::newRow("Shift_JIS with a UTF-8 line") << sjis + QStringLiteral("2026/4/3,コンビニ店,300\n").toUtf8() << StatementTexts::BadLine.arg(4).arg("Shift_JIS");
+    QTest::newRow("UTF-8 with a Shift_JIS line")
+        << QStringLiteral("日付,摘要,出金\n2026/4/1,コンビニ,100\n2026/4/2,パン屋,200\n2026/4/3,本屋,300\n").toUtf8()
+               + QStringEncoder("Shift_JIS").encode(QStringLiteral("2026/4/4,ｺﾝﾋﾞﾆ,400\n"))
+        << StatementTexts::BadLine.arg(5).arg("UTF-8");
+}
+
+void TstImport::strictFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    Fx::Book b(year2026);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "s.csv", bytes);
+    try {
+        previewOf(b, 3010, path);
+        QFAIL("read");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), text);
+    }
+    // The same past the head the file's kind is told from: the line is found while reading.
+    QByteArray big = bytes.left(bytes.indexOf('\n') + 1);
+    const QByteArray filler = "2026/4/1,x,1\n";
+    int lines = 1;
+    while (big.size() < 300 * 1024) {
+        big += filler;
+        ++lines;
+    }
+    big += bytes.mid(bytes.indexOf('\n') + 1);
+    const QString bigPath = writeFile(dir, "big.csv", big);
+    const int shift = lines - 1;
+    QString bigText = text;
+    bigText.replace(QRegularExpression(QStringLiteral("^\\d+")), QString::number(text.section(QLatin1Char(' '), 0, 0).toInt() + shift));
+    try {
+        previewOf(b, 3010, bigPath);
+        QFAIL("read");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), bigText);
+    }
+}
+
+void TstImport::rowsToLookAt_data()
+{
+    // Rows that are read but need the user's eye: the row's state, take and the text shown.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("rows"); // describe(), "(left out)" for a row not taken
+    QTest::newRow("malformed amounts refused with their line")
+        << QByteArray("日付,摘要,出金\n2026/4/1,a,\"1,2,3\"\n2026/4/2,b,\"12,34\"\n2026/4/3,c,\"1,000,\"\n2026/4/4,d,12.5\n2026/4/5,e,12.0\n")
+        << QStringList{"2 2026-04-01 a 取り込めません:金額が読めません（1,2,3） (left out)", "3 2026-04-02 b 取り込めません:金額が読めません（12,34） (left out)",
+                       "4 2026-04-03 c 取り込めません:金額が読めません（1,000,） (left out)", "5 2026-04-04 d 取り込めません:円未満のある金額は取り込めません（12.5） (left out)",
+                       "6 2026-04-05 e -12 新規"};
+    QTest::newRow("a negative withdrawal or deposit is a reversal, shown and left out")
+        << QByteArray("日付,摘要,出金,入金\n2026/4/1,返金,-500,\n2026/4/2,組戻,,-300\n2026/4/3,a,200,\n")
+        << QStringList{"2 2026-04-01 返金 +500 新規:" + ImportTexts::WithdrawalReversal + " (left out)",
+                       "3 2026-04-02 組戻 -300 新規:" + ImportTexts::DepositReversal + " (left out)", "4 2026-04-03 a -200 新規"};
+    QTest::newRow("the statement pasted twice, header and all")
+        << QByteArray("普通預金\n日付,摘要,出金\n2026/4/1,a,100\n2026/4/1,a,100\n2026/4/2,b,200\n普通預金\n日付,摘要,出金\n2026/4/1,a,100\n2026/4/1,a,100\n2026/4/2,b,200\n")
+        << QStringList{"3 2026-04-01 a -100 新規", "4 2026-04-01 a -100 ファイル内で重複", "5 2026-04-02 b -200 新規",
+                       "8 2026-04-01 a -100 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(6) + " (left out)",
+                       "9 2026-04-01 a -100 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(6) + " (left out)",
+                       "10 2026-04-02 b -200 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(6) + " (left out)"};
+    QTest::newRow("the rows pasted twice")
+        << QByteArray("日付,摘要,出金\n2026/4/1,a,100\n2026/4/2,b,200\n2026/4/1,a,100\n2026/4/2,b,200\n")
+        << QStringList{"2 2026-04-01 a -100 新規", "3 2026-04-02 b -200 新規", "4 2026-04-01 a -100 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(4) + " (left out)",
+                       "5 2026-04-02 b -200 ファイル内で重複:" + ImportTexts::StatementRepeat.arg(4) + " (left out)"};
+    QTest::newRow("opening balances shown as such")
+        << QByteArray("日付,摘要,出金,入金,残高\n,前月繰越,,,\"10,000\"\n2026/4/1,繰越,,,\"10,000\"\n2026/4/2,a,100,,9900\n")
+        << QStringList{"2  前月繰越 繰越残高:" + ImportTexts::Opening + " (left out)", "3 2026-04-01 繰越 繰越残高:" + ImportTexts::Opening + " (left out)",
+                       "4 2026-04-02 a -100 新規"};
+    QTest::newRow("a description cut to the note's 30 characters, shown cut; text that looks like a figure")
+        << QByteArray("日付,摘要,出金,メモ\n2026/4/1,") + QByteArray(28, 'x') + QByteArray(",100,memo\n2026/4/2,\"1,234\",100,\n")
+        << QStringList{"2 2026-04-01 " + QString(28, QLatin1Char('x')) + " m -100 新規:" + ImportTexts::Cut.arg(30), "3 2026-04-02 1,234 -100 新規"};
+}
+
+void TstImport::rowsToLookAt()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, rows);
+    Fx::Book b(year2026);
+    QTemporaryDir dir;
+    const ImportPreview p = previewOf(b, 3010, writeFile(dir, "r.csv", file));
+    QStringList got = describe(p);
+    for (int i = 0; i < got.size(); ++i)
+        if (!p.rows[i].take)
+            got[i] += QStringLiteral(" (left out)");
+    QCOMPARE(got, rows);
+}
+
+void TstImport::exportKeepsText()
+{
+    // A number column's figures are written plain; a text column's "1,234" stays the text it is.
+    QStandardItemModel m(1, 2);
+    m.setItem(0, 0, new QStandardItem(QStringLiteral("1,234")));
+    auto *figure = new QStandardItem(QStringLiteral("1,234"));
+    figure->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.setItem(0, 1, figure);
+    QCOMPARE(CsvExport::cellText(m, 0, 0), QStringLiteral("1,234"));
+    QCOMPARE(CsvExport::cellText(m, 0, 1), QStringLiteral("1234"));
+}
+
+void TstImport::writeCancelled()
+{
+    // Cancelled in the progress window halfway: nothing of the import stays.
+    Fx::Book b(year2026);
+    QTemporaryDir dir;
+    QByteArray csv = "日付,摘要,出金,費目\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "2026/04/01,a" + QByteArray::number(i) + "," + QByteArray::number(100 + i) + (i % 500 == 3 ? ",現金引出し\n" : ",\n");
+    const ImportPreview p = previewOf(b, 3010, writeFile(dir, "c.csv", csv));
+    QList<qint64> told;
+    try {
+        ImportRules::write(*b.dm, p, [&](qint64 done, qint64 total) {
+            told << done;
+            return done < total / 2;
+        });
+        QFAIL("written");
+    } catch (const StatementError &e) {
+        QCOMPARE(e.text(), StatementTexts::Cancelled);
+    }
+    QVERIFY(told.size() >= 2);
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 0);
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuData")), 0);
+    QVERIFY(ImportRules::imports(*b.dm).isEmpty());
+    // And written whole when not cancelled.
+    QCOMPARE(ImportRules::write(*b.dm, p).rows, 3000);
+    QCOMPARE(b.count(QStringLiteral("NyuuryokuDataBank")), 3000);
 }
 
 void TstImport::states_data()
@@ -614,7 +905,7 @@ void TstImport::bigFileCancelled()
         StatementReader::read(runawayPath, StatementReader::sniff(runawayPath), [](const QStringList &, int) { return true; });
         QFAIL("read to the end");
     } catch (const StatementError &e) {
-        QCOMPARE(e.text(), StatementTexts::TooLong.arg(3));
+        QCOMPARE(e.text(), StatementTexts::UnclosedQuote.arg(3));
     }
 }
 

@@ -17,6 +17,8 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QFile>
@@ -80,6 +82,8 @@ private slots:
         Dialogs::resetResponder();
     }
     void importSaveUndoByKeys();
+    void bankLayoutsByKeys();
+    void unsureGuessWaitsByKeys();
     void cardImportByKeys();
     void emoneyImportByKeys();
     void everyListSaves();
@@ -150,7 +154,7 @@ void TstImportGui::importSaveUndoByKeys()
     });
     rec.clear();
     bank->BtnTorikomi->click();
-    QCOMPARE(states, (QStringList{"取り込めません", "新規", "新規", "新規", "新規", "新規", "取り込めません", "取り込めません"}));
+    QCOMPARE(states, (QStringList{"繰越残高", "新規", "新規", "新規", "新規", "新規", "取り込めません", "取り込めません"}));
     Database &db = mobu->DatabaseMobu;
     QCOMPARE(rows(db, "SELECT Hizuke, HimokuCode, Hikidasi / 10000, Azukeire / 10000, Bikou FROM NyuuryokuDataBank ORDER BY Hizuke"),
              (QStringList{"2026-01-05 110 3240  ｶ)ﾏﾙｴﾂ", "2026-01-25 390  250000 給与　ﾓﾌﾞﾘｰｼｮｳｼﾞ", "2026-02-27 290 8500  ﾃﾞﾝｷﾀﾞｲ",
@@ -159,8 +163,8 @@ void TstImportGui::importSaveUndoByKeys()
     QVERIFY(rec.has(QStringLiteral("information"), ImportTexts::done(4) + QStringLiteral("\r\n")
                                                        + ImportTexts::balanceDiffers(Money::yen(238040), Money::yen(318040))));
     QCOMPARE(bank->Grid->model()->rowCount(), 4);
-    // The columns are remembered for the account.
-    QVERIFY(StatementColumns::remembered(folder->path(), 3010, 5));
+    // The columns are remembered for the layout.
+    QVERIFY(StatementColumns::remembered(folder->path(), StatementReader::sniff(QFINDTESTDATA("fixtures/bank_sjis.csv")).header, ImportTarget::Bank));
 
     // Saved as Shift_JIS: the columns the ledger shows, plain numbers, yyyy/MM/dd dates.
     const QString csv = folder->file(QStringLiteral("bank.csv"));
@@ -190,9 +194,92 @@ void TstImportGui::importSaveUndoByKeys()
     });
     rec.clear();
     bank->BtnTorikomiItiran->click();
-    QVERIFY(rec.has(QStringLiteral("confirm"), ImportTexts::AskUndo));
+    // The question names the import: when, the file, the account, the rows.
+    const QStringList asked = rec.texts(QStringLiteral("confirm"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("「bank_sjis.csv」（A銀行、4 行）"))
+                 && asked.first().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))),
+             qPrintable(asked.first()));
     QCOMPARE(rows(db, "SELECT COUNT(*) FROM NyuuryokuDataBank"), QStringList{"0"});
     QCOMPARE(bank->Grid->model()->rowCount(), 0);
+}
+
+// The two bank layouts that were read with inverted signs: お支払金額/お預り金額 columns and one
+// signed 入出金(円) column, each taken in by keys alone with the columns as guessed. Space leaves a
+// row out from whatever column the cursor is in.
+void TstImportGui::bankLayoutsByKeys()
+{
+    startProgram();
+    BankPage *bank = openBank();
+    const auto importByKeys = [&](const QString &file, int leaveOut) {
+        QStringList seen;
+        Dialogs::answerNextFile(QFINDTESTDATA("fixtures/layouts/" + file));
+        Dialogs::answerNextDialog([&seen, leaveOut](QDialog &d) {
+            auto &f = dynamic_cast<ImportDialog &>(d);
+            if (!shownActive(&f) || QApplication::focusWidget() != f.Grid)
+                return int(QDialog::Rejected);
+            seen << QString::number(f.LabelDoubts->isVisible()) << QString::number(f.ButtonImport->isEnabled());
+            // To the description column of the row to leave out; Space there.
+            for (int i = 0; i < ImportPreviewModel::Description; ++i)
+                key(Qt::Key_Right);
+            for (int i = 0; i < leaveOut; ++i)
+                key(Qt::Key_Down);
+            key(Qt::Key_Space);
+            seen << QString::number(f.preview().rows.at(leaveOut).take);
+            key(Qt::Key_Return);
+            return f.result();
+        });
+        rec.clear();
+        bank->BtnTorikomi->click();
+        return seen;
+    };
+    // No doubt, the button on; the row left out.
+    QCOMPARE(importByKeys(QStringLiteral("regional_bank.csv"), 2), (QStringList{"0", "1", "0"}));
+    Database &db = mobu->DatabaseMobu;
+    QCOMPARE(rows(db, "SELECT Hizuke, Hikidasi / 10000, Azukeire / 10000, Bikou, Zandaka / 10000 FROM NyuuryokuDataBank ORDER BY Hizuke"),
+             (QStringList{"2026-04-02 5000  ｶｰﾄﾞ -5000", "2026-04-10  200000 ｷﾕｳﾖ 195000", "2026-04-27 4300  ﾃﾞﾝﾜﾘﾖｳ 190700"}));
+    QVERIFY(shownActive(form.get()));
+    chooseByKeys(bank->ComboBoxBank(), QStringLiteral("B銀行"));
+    QCOMPARE(importByKeys(QStringLiteral("rakuten_bank.csv"), 2), (QStringList{"0", "1", "0"}));
+    QCOMPARE(rows(db, "SELECT Hizuke, Hikidasi / 10000, Azukeire / 10000, Bikou FROM NyuuryokuDataBank WHERE KouzaCode = 3020 ORDER BY Hizuke"),
+             (QStringList{"2026-04-01 3086  VISAデビット ｱﾏｿﾞﾝ", "2026-04-25  150000 給与 ﾓﾌﾞﾘｰｼｮｳｼﾞ"}));
+}
+
+// A file whose columns the guess is unsure of: the doubt is shown, Enter writes nothing; the
+// columns confirmed with Alt+K, Enter takes the rows in. The reason of a refused row is read under
+// the grid without hovering.
+void TstImportGui::unsureGuessWaitsByKeys()
+{
+    startProgram();
+    BankPage *bank = openBank();
+    const QString path = folder->file(QStringLiteral("unsure.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("日付,摘要,金額\r\n2026/04/01,ｷﾕｳﾖ,200000\r\n2026/04/02,ﾃｽﾄ,12.5\r\n2026/04/03,ﾘｿｸ,3\r\n");
+    }
+    QStringList seen;
+    Dialogs::answerNextFile(path);
+    Dialogs::answerNextDialog([&seen](QDialog &d) {
+        auto &f = dynamic_cast<ImportDialog &>(d);
+        if (!shownActive(&f) || QApplication::focusWidget() != f.Grid)
+            return int(QDialog::Rejected);
+        seen << QString::number(f.LabelDoubts->isVisible()) << QString::number(f.ButtonImport->isEnabled());
+        key(Qt::Key_Return); // nothing written: the dialog stays
+        seen << QString::number(f.isVisible());
+        key(Qt::Key_Down);
+        seen << f.LabelReason->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+        QTest::qWait(300); // the shortcut's click is animated
+        seen << QString::number(f.CheckConfirm->isChecked()) << QString::number(f.ButtonImport->isEnabled());
+        f.Grid->setFocus();
+        key(Qt::Key_Return);
+        return f.result();
+    });
+    bank->BtnTorikomi->click();
+    QCOMPARE(seen, (QStringList{"1", "0", "1", "3 行目：円未満のある金額は取り込めません（12.5）", "1", "1"}));
+    QCOMPARE(rows(mobu->DatabaseMobu, "SELECT Hizuke, Azukeire / 10000 FROM NyuuryokuDataBank ORDER BY Hizuke"),
+             (QStringList{"2026-04-01 200000", "2026-04-03 3"}));
 }
 
 // The credit page's "明細を取り込む…" with a card statement: Enter takes the rows in; each purchase is
@@ -221,9 +308,12 @@ void TstImportGui::cardImportByKeys()
             states << ImportTexts::stateCaption(r.state);
         // The instalment row says why it is left out, whole when the column is narrow.
         states << f.model()->index(2, ImportPreviewModel::Reason).data(Qt::ToolTipRole).toString();
-        // The first purchase's category typed: 食費; Enter takes it, Enter again takes the rows in.
-        for (int i = 0; i < ImportPreviewModel::Category; ++i)
+        // The first purchase's category typed: 食費; Enter takes it, Enter again takes the rows in. The
+        // card's preview has no income or sub-item column: fewer steps to the right.
+        for (int i = 0; i < ImportPreviewModel::Category && f.Grid->currentIndex().column() != ImportPreviewModel::Category; ++i)
             key(Qt::Key_Right);
+        if (f.Grid->currentIndex().column() != ImportPreviewModel::Category || !f.Grid->isColumnHidden(ImportPreviewModel::Plus))
+            return int(QDialog::Rejected);
         typeText(QStringLiteral("食"));
         key(Qt::Key_Return);
         key(Qt::Key_Return);
@@ -299,8 +389,8 @@ void TstImportGui::emoneyImportByKeys()
     Database &db = mobu->DatabaseMobu;
     const char *cols = "SELECT KouzaCode, Hizuke, HimokuCode, Tenmei, Shuunyuu / 10000, Sishutu / 10000, Zandaka / 10000 FROM NyuuryokuData "
                        "ORDER BY KouzaCode, Hizuke, RecordID";
-    QCOMPARE(rows(db, cols), (QStringList{"2010 2026-01-05 390 駅 3000  3000", "2010 2026-01-05 110 ｺﾝﾋﾞﾆ  540 2460",
-                                           "2010 2026-01-06 290 新宿～渋谷  170 2290", "2010 2026-01-06 290 新宿～渋谷  170 2120"}));
+    QCOMPARE(rows(db, cols), (QStringList{"2010 2026-01-05 390 チャージ 駅 3000  3000", "2010 2026-01-05 110 物販 ｺﾝﾋﾞﾆ  540 2460",
+                                           "2010 2026-01-06 290 鉄道 新宿～渋谷  170 2290", "2010 2026-01-06 290 鉄道 新宿～渋谷  170 2120"}));
     QCOMPARE(cash->Grid->model()->rowCount(), 4);
 
     // The purse: a charge of the card in the category tied to it; its counter-entry lands on the card.
@@ -314,8 +404,8 @@ void TstImportGui::emoneyImportByKeys()
     }
     QCOMPARE(importByKeys(purse, QStringLiteral("Su")), (QStringList{"新規", "新規"}));
     QCOMPARE(rows(db, cols), (QStringList{"1010 2026-01-07 290 ﾊﾟﾝ  300 -300", "1010 2026-01-08 510 ﾁｬｰｼﾞ  2000 -2300",
-                                           "2010 2026-01-05 390 駅 3000  3000", "2010 2026-01-05 110 ｺﾝﾋﾞﾆ  540 2460",
-                                           "2010 2026-01-06 290 新宿～渋谷  170 2290", "2010 2026-01-06 290 新宿～渋谷  170 2120",
+                                           "2010 2026-01-05 390 チャージ 駅 3000  3000", "2010 2026-01-05 110 物販 ｺﾝﾋﾞﾆ  540 2460",
+                                           "2010 2026-01-06 290 鉄道 新宿～渋谷  170 2290", "2010 2026-01-06 290 鉄道 新宿～渋谷  170 2120",
                                            "2010 2026-01-08 510  2000  4120"}));
     // Undone: the purse's rows and the counter-entry go, the card's balances are walked back.
     const QList<ImportRecord> list = ImportRules::imports(*mobu);
@@ -378,7 +468,8 @@ void TstImportGui::roundTrip()
     QFETCH(bool, shiftJis);
     {
         // Rows of every kind the ledger shows: shop, sub-item, note, both amounts, a formula-like
-        // note, a quote and a comma, a transfer whose counter-entry lands in another account.
+        // note, a note that looks like a figure, a quote and a comma, a transfer whose counter-entry
+        // lands in another account.
         Database db;
         db.registerTables(Tables::all());
         db.open(folder->path());
@@ -390,7 +481,7 @@ void TstImportGui::roundTrip()
                     {{"a", d1}, {"b", d2}, {"c", d3}});
         else
             db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Tenmei, Utiwake, Shuunyuu, Sishutu, Bikou) VALUES "
-                                   "(:a, 310, 1010, NULL, NULL, 300000000, NULL, 'おこづかい'), (:b, 110, 1010, 'ｽｰﾊﾟｰ, 駅前', '食料品', NULL, 12340000, '-半額'), "
+                                   "(:a, 310, 1010, NULL, NULL, 300000000, NULL, '1,234'), (:b, 110, 1010, 'ｽｰﾊﾟｰ, 駅前', '食料品', NULL, 12340000, '-半額'), "
                                    "(:c, 160, 1010, '@バス', NULL, NULL, 2200000, NULL)"),
                     {{"a", d1}, {"b", d2}, {"c", d3}});
         db.close();
@@ -411,7 +502,7 @@ void TstImportGui::roundTrip()
     // Into the empty account of the same kind.
     const int from = bank ? 3010 : 1010, to = bank ? 3020 : 1020;
     const StatementSniff s = StatementReader::sniff(csv);
-    const ImportPreview p = ImportRules::preview(*mobu, to, csv, s, StatementColumns::guess(s.header));
+    const ImportPreview p = ImportRules::preview(*mobu, to, csv, s, StatementColumns::guess(s.header, ImportRules::targetOf(to)));
     QCOMPARE(p.counts(RowState::New), 3);
     const ImportResult r = ImportRules::write(*mobu, p);
     QVERIFY(r.compared);
