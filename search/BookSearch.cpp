@@ -420,10 +420,11 @@ QVector<Hit> SearchRun::step(double budgetMs)
     QElapsedTimer t;
     t.start();
     QVector<Hit> out;
-    // The tables take turns, each piece the newest rows not yet read.
-    do {
-        if (done())
-            break;
+    // The tables take turns, each piece the newest rows not yet read; another piece is read only
+    // when one as long as the longest so far still fits into the budget.
+    double longest = 0;
+    while (!done()) {
+        const double before = t.nsecsElapsed() / 1e6;
         for (int n = 0; n < m_parts.size(); ++n) {
             Part &p = *m_parts[m_next];
             m_next = (m_next + 1) % int(m_parts.size());
@@ -432,7 +433,11 @@ QVector<Hit> SearchRun::step(double budgetMs)
                 break;
             }
         }
-    } while (t.nsecsElapsed() / 1e6 < budgetMs);
+        const double now = t.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - before);
+        if (now + longest >= budgetMs)
+            break;
+    }
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -135,10 +136,13 @@ bool openSearchHit(TDtmMobu &dm, const SearchPages &pages, const Hit &hit)
         if (!pages3)
             return false;
         QComboBox *year = shown ? pages3->edit()->ComboZeiHokeniNendo : pages3->list()->ComboShuunyuuZeikinNendo;
-        if (shown && !pages3->edit()->CheckBoxZeiHokeniNendo->isChecked())
-            pages3->edit()->CheckBoxZeiHokeniNendo->setChecked(true); // its toggle runs the year's steps
         year->setCurrentIndex(year->findText(QString::number(*nendo)));
-        pages3->ZeiHokeniNendoCloseUp();
+        if (shown && !pages3->edit()->CheckBoxZeiHokeniNendo->isChecked()) {
+            pages3->edit()->CheckBoxZeiHokeniNendo->setChecked(true);
+            pages3->CheckBoxZeiHokeniNendoClick(); // the year's box enabled, the year applied
+        } else {
+            pages3->ZeiHokeniNendoCloseUp();
+        }
         TDtmZeiHoken &zei = pages3->zei();
         if (shown) {
             rows = zei.TableDataZeiHokenItiran;
@@ -171,7 +175,7 @@ bool openSearchHit(TDtmMobu &dm, const SearchPages &pages, const Hit &hit)
 
 class TSearchDialog::Model : public QAbstractTableModel {
 public:
-    explicit Model(const QVector<Hit> &hits, QObject *parent) : QAbstractTableModel(parent), m_hits(hits) {}
+    explicit Model(QVector<Hit> &hits, QObject *parent) : QAbstractTableModel(parent), m_hits(hits) {}
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_hits.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -210,9 +214,17 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void append(const QVector<Hit> &more)
+    {
+        if (more.isEmpty())
+            return;
+        beginInsertRows({}, int(m_hits.size()), int(m_hits.size() + more.size() - 1));
+        m_hits += more;
+        endInsertRows();
+    }
 
 private:
-    const QVector<Hit> &m_hits;
+    QVector<Hit> &m_hits;
 };
 
 TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
@@ -457,12 +469,10 @@ void TSearchDialog::nextPiece()
     if (!ok)
         m_run.reset();
     showHits(std::move(found));
-    if (searching()) {
+    if (searching())
         m_timer->start();
-        return;
-    }
-    LabelJoutai->setText(m_hits.isEmpty() ? QStringLiteral("見つかりませんでした。") : QString());
-    emit searchFinished();
+    else
+        searchEnded();
 }
 
 void TSearchDialog::finishSearch()
@@ -478,20 +488,34 @@ void TSearchDialog::finishSearch()
     if (!ok)
         m_run.reset();
     showHits(std::move(found));
-    LabelJoutai->setText(m_hits.isEmpty() ? QStringLiteral("見つかりませんでした。") : QString());
-    emit searchFinished();
+    searchEnded();
 }
 
 void TSearchDialog::showHits(QVector<Hit> found)
 {
-    if (!found.isEmpty()) {
-        // The current row stays current while more rows come in.
-        const QModelIndex cur = GridKekka->currentIndex();
-        std::optional<std::pair<Source, qint64>> key;
-        if (cur.isValid() && cur.row() < m_hits.size())
-            key = std::pair{m_hits[cur.row()].source, m_hits[cur.row()].recordId};
-        m_hits += found;
-        sortHits(m_hits);
+    // Rows come in newest first table by table; each piece's rows go below those shown, and the
+    // list is put in order once, when the search has ended.
+    sortHits(found);
+    m_model->append(found);
+    if (!GridKekka->currentIndex().isValid() && !m_hits.isEmpty())
+        GridKekka->setCurrentIndex(m_model->index(0, 0));
+    LabelGoukei->setText(sumsText());
+}
+
+void TSearchDialog::searchEnded()
+{
+    // The current row stays current.
+    const QModelIndex cur = GridKekka->currentIndex();
+    std::optional<std::pair<Source, qint64>> key;
+    if (cur.isValid() && cur.row() < m_hits.size())
+        key = std::pair{m_hits[cur.row()].source, m_hits[cur.row()].recordId};
+    QVector<Hit> ordered = m_hits;
+    sortHits(ordered);
+    const bool moved = std::mismatch(ordered.begin(), ordered.end(), m_hits.begin(), [](const Hit &a, const Hit &b) {
+                           return a.source == b.source && a.recordId == b.recordId;
+                       }).first != ordered.end();
+    if (moved) {
+        m_hits = std::move(ordered);
         m_model->reset();
         int row = 0;
         if (key)
@@ -502,7 +526,8 @@ void TSearchDialog::showHits(QVector<Hit> found)
                 }
         GridKekka->setCurrentIndex(m_model->index(row, 0));
     }
-    LabelGoukei->setText(sumsText());
+    LabelJoutai->setText(m_hits.isEmpty() ? QStringLiteral("見つかりませんでした。") : QString());
+    emit searchFinished();
 }
 
 QString TSearchDialog::sumsText() const

@@ -88,6 +88,7 @@ private:
     class Model;
     void nextPiece();
     void showHits(QVector<BookSearch::Hit> found);
+    void searchEnded();
     void fillLists();
 
     TDtmMobu &m_dm;
