@@ -436,18 +436,19 @@ void createPages(TFormMobuly &form)
     {
         // The search of the whole book: "検索" beside the settings button and Ctrl+F on every page. A row
         // found opens on its page, reached by the buttons a user presses (pending edits posted first).
-        const auto inputPage = [&form](MobuPage p, void (TFormMobuly::*button)()) -> QWidget * {
+        const auto inputPage = [&form](MobuPage p, void (TFormMobuly::*button)()) {
             if (form.visibleTopPage() != MobuPage::InputSheet)
                 form.BtnInputSheetClick();
             if (form.visibleTopPage() != MobuPage::InputSheet)
-                return nullptr;
+                return false;
             (form.*button)();
-            return form.visibleInputPage() == p ? form.page(p) : nullptr;
+            return form.visibleInputPage() == p;
         };
         SearchPages pages;
-        pages.ledger = [inputPage](LedgerKind k) {
-            return qobject_cast<LedgerPage *>(k == LedgerKind::Genkin ? inputPage(MobuPage::Genkin, &TFormMobuly::ButtonGenkinClick)
-                                                                      : inputPage(MobuPage::Bank, &TFormMobuly::ButtonBankClick));
+        pages.ledger = [&form, inputPage](LedgerKind k) -> LedgerPage * {
+            const bool genkin = k == LedgerKind::Genkin;
+            const MobuPage p = genkin ? MobuPage::Genkin : MobuPage::Bank;
+            return inputPage(p, genkin ? &TFormMobuly::ButtonGenkinClick : &TFormMobuly::ButtonBankClick) ? form.page<LedgerPage>(p) : nullptr;
         };
         pages.creditEdit = [&form, inputPage]() -> CreditEditPage * {
             if (!inputPage(MobuPage::Credit, &TFormMobuly::ButtonCreditClick))

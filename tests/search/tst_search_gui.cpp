@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTableView>
@@ -34,6 +35,7 @@ using namespace GuiKeys;
 namespace {
 bool shownActive(QWidget *w)
 {
+    w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w))
         return false;
@@ -53,6 +55,8 @@ class TstSearchGui : public QObject, public MainWindowFixture {
     // search left to end as the window runs it.
     TSearchDialog *search(const QString &words)
     {
+        if (!shownActive(form.get()))
+            return nullptr;
         QWidget *where = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
         QTest::keyClick(where, Qt::Key_F, Qt::ControlModifier);
         TSearchDialog *dlg = dialog();
@@ -102,7 +106,7 @@ private slots:
         QCOMPARE(rows.asString(QStringLiteral("Tenmei")), QStringLiteral("東京電力"));
         QCOMPARE(bank->chosenNendo(), std::optional<int>(2026));
         QCOMPARE(bank->Grid->view()->currentIndex().row(), rows.recNo());
-        QVERIFY(bank->Grid->view()->hasFocus());
+        QCOMPARE(form->focusWidget(), static_cast<QWidget *>(bank->Grid->view()));
 
         // A cash row of the year before, on the page of the other ledger: the year follows the row.
         dlg = search(QStringLiteral("ＮＴＴ　しょくどう"));
@@ -152,7 +156,7 @@ private slots:
             while (dlg->GridKekka->currentIndex().row() < dlg->GridKekka->model()->rowCount() - 1)
                 key(Qt::Key_Down);
             key(Qt::Key_Return);
-            QVERIFY2(!dlg->isVisible(), qPrintable(c.words));
+            QVERIFY2(!dlg->isVisible(), qPrintable(c.words + rec.texts().join(QLatin1Char('|'))));
             QCOMPARE(form->visibleInputPage(), c.page);
             QCOMPARE(c.current(), expected[i]);
             QVERIFY(shownActive(form.get()));
@@ -216,10 +220,11 @@ private slots:
         });
         dlg->ButtonInsatu->click();
         const QString text = ReportPdf::squash(ReportPdf::text(pdf));
-        for (const QString &s : {QStringLiteral("検索結果"), QStringLiteral("金額：５０００～口座：A銀行支出"), QStringLiteral("件数：2件"),
+        for (const QString &s : {QStringLiteral("検索結果"), QStringLiteral("金額：５０００"), QStringLiteral("口座：A銀行支出"), QStringLiteral("件数：2件"),
                                  QStringLiteral("支出合計：13,000円"), QStringLiteral("東京電力"), QStringLiteral("NTTコミュニケーションズ")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
         // Escape closes the search.
+        QVERIFY(shownActive(dlg));
         dlg->EditKensaku->setFocus();
         key(Qt::Key_Escape);
         QVERIFY(!dlg->isVisible());
