@@ -15,6 +15,17 @@
 #include <QtTest>
 #include <cstdio>
 #include <functional>
+#include <time.h>
+
+namespace {
+// The processor time of this thread: what the window's own work costs, whatever else runs on the machine.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+} // namespace
 
 void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std::function<void(const QString &, double, double)> &row)
 {
@@ -60,7 +71,7 @@ void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std
 
     // Typed key by key into the words: the longest the window waits on one event (the key itself,
     // with the first piece of the search it starts, or a later piece).
-    double longest = 0, shown = 0, done = 0;
+    double longest = 0, longestCpu = 0, shown = 0, done = 0;
     for (int run = 0; run < 3; ++run) {
         dlg->EditKensaku->clear();
         QCoreApplication::processEvents();
@@ -71,15 +82,19 @@ void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std
         for (const QChar ch : typed) {
             QElapsedTimer t;
             t.start();
+            double cpu = threadMs();
             fromLastKey.start();
             QTest::sendKeyEvent(QTest::Press, dlg->EditKensaku, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             QTest::sendKeyEvent(QTest::Release, dlg->EditKensaku, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             longest = std::max(longest, t.nsecsElapsed() / 1e6);
+            longestCpu = std::max(longestCpu, threadMs() - cpu);
             // The pieces the key started run one an event.
             while (dlg->searching() && ch != typed.back()) {
                 t.start();
+                cpu = threadMs();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longest = std::max(longest, t.nsecsElapsed() / 1e6);
+                longestCpu = std::max(longestCpu, threadMs() - cpu);
             }
         }
         // After the last key: the first rows painted, then the rest.
@@ -93,8 +108,10 @@ void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std
             if (!dlg->searching())
                 break;
             t.start();
+            const double cpu = threadMs();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             longest = std::max(longest, t.nsecsElapsed() / 1e6);
+            longestCpu = std::max(longestCpu, threadMs() - cpu);
         }
         dlg->GridKekka->viewport()->repaint();
         const double all = fromLastKey.nsecsElapsed() / 1e6;
@@ -105,5 +122,6 @@ void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std
     row(QStringLiteral("search: a word, %1 rows, %2 (bound: raw SQL x 1.5)").arg(found).arg(book), whole, bound * 1.5);
     std::printf("  (raw SQL reading the %d rows: %.2f ms; the window's search to its last row shown: %.2f ms)\n", rawRows, bound, done);
     row(QStringLiteral("search: typing, longest wait of the window, %1 (bound: 16 ms)").arg(book), longest, 16);
+    std::printf("  (the same in the window thread's processor time: %.2f ms)\n", longestCpu);
     dlg->close();
 }

@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include <QElapsedTimer>
 #include <algorithm>
+#include <tuple>
 #include <limits>
 #include <sqlcipher/sqlite3.h>
 #include <string>
@@ -283,15 +284,34 @@ Sums sumsOf(const QVector<Hit> &hits)
     return s;
 }
 
-void sortHits(QVector<Hit> &hits)
+bool sortHits(QVector<Hit> &hits)
 {
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        if (a.date != b.date)
-            return a.date > b.date;
-        if (a.source != b.source)
-            return int(a.source) < int(b.source);
-        return a.recordId > b.recordId;
-    });
+    // Keys of plain numbers sorted, then the rows moved once into their places.
+    struct Key {
+        qint64 day;
+        int source;
+        qint64 id;
+        qsizetype at;
+    };
+    // Newest first; one day's rows by where they live, the last written first.
+    const auto before = [](const Key &a, const Key &b) { return std::tie(b.day, a.source, b.id) < std::tie(a.day, b.source, a.id); };
+    std::vector<Key> keys;
+    keys.reserve(size_t(hits.size()));
+    bool ordered = true;
+    for (qsizetype i = 0; i < hits.size(); ++i) {
+        const Hit &h = std::as_const(hits)[i];
+        keys.push_back({h.date.isValid() ? h.date.toJulianDay() : std::numeric_limits<qint64>::min(), int(h.source), h.recordId, i});
+        ordered = ordered && (i == 0 || !before(keys.back(), keys[size_t(i) - 1]));
+    }
+    if (ordered)
+        return false;
+    std::sort(keys.begin(), keys.end(), before);
+    QVector<Hit> out;
+    out.reserve(hits.size());
+    for (const Key &k : keys)
+        out.push_back(std::move(hits[k.at]));
+    hits = std::move(out);
+    return true;
 }
 
 void registerFunctions(Database &db)

@@ -66,8 +66,8 @@ struct Sums {
     Money in, out;
 };
 Sums sumsOf(const QVector<Hit> &hits);
-// Newest first; rows of one day by where they live and in the order they were written.
-void sortHits(QVector<Hit> &hits);
+// Newest first; rows of one day by where they live, the last written first. False when they were in order.
+bool sortHits(QVector<Hit> &hits);
 
 // Registers the matching function on the connection unless it has it (every run calls it).
 void registerFunctions(Database &db);
@@ -86,7 +86,7 @@ public:
     // Every piece at once.
     QVector<Hit> runAll();
 
-    static constexpr int RowsPerPiece = 8192;
+    static constexpr int RowsPerPiece = 2048;
 
 private:
     struct Part;

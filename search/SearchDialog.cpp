@@ -254,9 +254,9 @@ TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m
         d->setEnabled(false);
     }
     EditKingaku = new QLineEdit(this);
-    EditKingaku->setPlaceholderText(QStringLiteral("1200　1000～5000　～3000"));
+    EditKingaku->setPlaceholderText(QStringLiteral("1200、1000～5000"));
     EditKingaku->setToolTip(QStringLiteral("ちょうどの金額、または「から～まで」（どちらかを空けてもかまいません）"));
-    EditKingaku->setMaximumWidth(170);
+    EditKingaku->setMaximumWidth(190);
     ComboHimoku = new QComboBox(this);
     ComboKouza = new QComboBox(this);
     ComboShuushi = new QComboBox(this);
@@ -509,13 +509,7 @@ void TSearchDialog::searchEnded()
     std::optional<std::pair<Source, qint64>> key;
     if (cur.isValid() && cur.row() < m_hits.size())
         key = std::pair{m_hits[cur.row()].source, m_hits[cur.row()].recordId};
-    QVector<Hit> ordered = m_hits;
-    sortHits(ordered);
-    const bool moved = std::mismatch(ordered.begin(), ordered.end(), m_hits.begin(), [](const Hit &a, const Hit &b) {
-                           return a.source == b.source && a.recordId == b.recordId;
-                       }).first != ordered.end();
-    if (moved) {
-        m_hits = std::move(ordered);
+    if (sortHits(m_hits)) {
         m_model->reset();
         int row = 0;
         if (key)
