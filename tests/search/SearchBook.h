@@ -32,23 +32,23 @@ inline void fill(Database &db)
         {"2026-04-01", 330, nullptr, "フリマ", 3000, 0, 2010, "がすコンロ売却"},
         {"2026-05-10", 110, nullptr, "Seven Eleven", 0, 800, 2010, nullptr},
     };
-    for (const Row &r : cash)
-        db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Utiwake, Tenmei, Shuunyuu, Sishutu, KouzaCode, Bikou, Zandaka) "
-                               "VALUES (:d, :h, :u, :t, :i, :o, :k, :b, 0)"),
-                {{"d", QString::fromLatin1(r.date)}, {"h", r.himoku}, {"u", r.utiwake ? QVariant(QString::fromUtf8(r.utiwake)) : QVariant()},
-                 {"t", QString::fromUtf8(r.tenmei)}, {"i", yen(r.in)}, {"o", yen(r.out)}, {"k", r.kouza},
-                 {"b", r.bikou ? QVariant(QString::fromUtf8(r.bikou)) : QVariant()}});
     const Row bank[] = {
         {"2026-02-27", 140, "電気", "東京電力", 0, 8000, 3010, "ﾃﾞﾝｷﾀﾞｲ"},
         {"2025-12-25", 310, nullptr, "ntt data", 250000, 0, 3010, "給与振込"},
         {"2026-01-27", 150, "インターネット", "NTTコミュニケーションズ", 0, 5000, 3010, nullptr},
     };
-    for (const Row &r : bank)
-        db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Utiwake, Tenmei, Azukeire, Hikidasi, KouzaCode, Bikou, Zandaka) "
-                               "VALUES (:d, :h, :u, :t, :i, :o, :k, :b, 0)"),
+    const auto insert = [&](const QString &table, const char *in, const char *out, const Row &r) {
+        db.exec(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, Utiwake, Tenmei, %2, %3, KouzaCode, Bikou, Zandaka) "
+                               "VALUES (:d, :h, :u, :t, :i, :o, :k, :b, 0)")
+                    .arg(table, QLatin1String(in), QLatin1String(out)),
                 {{"d", QString::fromLatin1(r.date)}, {"h", r.himoku}, {"u", r.utiwake ? QVariant(QString::fromUtf8(r.utiwake)) : QVariant()},
                  {"t", QString::fromUtf8(r.tenmei)}, {"i", yen(r.in)}, {"o", yen(r.out)}, {"k", r.kouza},
                  {"b", r.bikou ? QVariant(QString::fromUtf8(r.bikou)) : QVariant()}});
+    };
+    for (const Row &r : cash)
+        insert(QStringLiteral("NyuuryokuData"), "Shuunyuu", "Sishutu", r);
+    for (const Row &r : bank)
+        insert(QStringLiteral("NyuuryokuDataBank"), "Azukeire", "Hikidasi", r);
     db.exec(QStringLiteral("INSERT INTO CreditMaster (KouzaCode, RiyouNengappi, HimokuCode, Counter, CreditKingaku, LoanTitle, Bikou) VALUES "
                            "(4010, '2026-03-15', 190, 0, :a, 'ヨドバシカメラ', 'ｶﾒﾗ用品'), (5010, '2025-04-01', 130, 0, :b, '住宅ローン', 'リフォーム')"),
             {{"a", yen(12000)}, {"b", yen(30000000)}});
