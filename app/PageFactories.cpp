@@ -44,6 +44,7 @@
 #include "tools/AutoBackup.h"
 #include "tools/BackupPage.h"
 #include "tools/PasswordGroupWidget.h"
+#include "search/SearchDialog.h"
 #include <QDate>
 #include <QVBoxLayout>
 
@@ -431,6 +432,43 @@ void createPages(TFormMobuly &form)
             }
         addCsvSaveActions(form);
         form.onPagesMade([&form] { addCsvSaveActions(form); });
+    }
+    {
+        // The search of the whole book: "検索" beside the settings button and Ctrl+F on every page. A row
+        // found opens on its page, reached by the buttons a user presses (pending edits posted first).
+        const auto inputPage = [&form](MobuPage p, void (TFormMobuly::*button)()) {
+            if (form.visibleTopPage() != MobuPage::InputSheet)
+                form.BtnInputSheetClick();
+            if (form.visibleTopPage() != MobuPage::InputSheet)
+                return false;
+            (form.*button)();
+            return form.visibleInputPage() == p;
+        };
+        SearchPages pages;
+        pages.ledger = [&form, inputPage](LedgerKind k) -> LedgerPage * {
+            const bool genkin = k == LedgerKind::Genkin;
+            const MobuPage p = genkin ? MobuPage::Genkin : MobuPage::Bank;
+            return inputPage(p, genkin ? &TFormMobuly::ButtonGenkinClick : &TFormMobuly::ButtonBankClick) ? form.page<LedgerPage>(p) : nullptr;
+        };
+        pages.creditEdit = [&form, inputPage]() -> CreditEditPage * {
+            if (!inputPage(MobuPage::Credit, &TFormMobuly::ButtonCreditClick))
+                return nullptr;
+            form.PageControlCredit->setCurrentIndex(4);
+            return form.page<CreditEditPage>(MobuPage::CreditEdit);
+        };
+        pages.loanEdit = [&form, inputPage]() -> LoanEditPage * {
+            if (!inputPage(MobuPage::Loan, &TFormMobuly::ButtonLoanClick))
+                return nullptr;
+            form.PageControlLoan->setCurrentIndex(3);
+            return form.page<LoanEditPage>(MobuPage::LoanEdit);
+        };
+        pages.zeiHoken = [&form, inputPage](int tab) -> TZeiHokenPages * {
+            if (!inputPage(MobuPage::ZeiHoken, &TFormMobuly::ButtonZeiHokenClick))
+                return nullptr;
+            form.PageControlZeiHoken->setCurrentIndex(tab);
+            return form.findChild<TZeiHokenPages *>();
+        };
+        TSearchDialog::install(&form, form.BtnSettei, form.dtmMobu(), pages);
     }
     {
         // The fiscal-year lists of a page made after a year was chosen show that year, as those of

@@ -54,6 +54,7 @@
 
 // The long operations, timed on the book open in the window (bench_longwork.cpp).
 void longWork(TDtmMobu &dm, const QString &scratch, const std::function<void(const QString &, double, double)> &row);
+void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std::function<void(const QString &, double, double)> &row);
 
 namespace {
 static_assert(std::string_view(AppStyle::UiFontFamily) == std::string_view(bare::FontFamily), "the bare window has the program's font");
@@ -735,6 +736,7 @@ int main(int argc, char **argv)
         const QString book = QStringLiteral("%1 years").arg(QString::fromLocal8Bit(argv[3]));
         return runProgram(QString::fromLocal8Bit(argv[2]), [&](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
             interactive(mobu, shuukei, form, book, false);
+            searchBench(mobu, form, book, [](const QString &what, double ms, double bound) { row(what, ms, bound); });
             form.SaveMobuDataSets();
         });
     }

@@ -279,4 +279,11 @@ void zeiHokenItiran(QWidget *parent, Cursor &rows)
     const Templates::Template t = Templates::frxReportZeiHokenItiran();
     show(parent, t, [&] { return t.read(rows); });
 }
+void searchResults(QWidget *parent, Report::DataSet rows, const QString &jouken, const QString &goukei)
+{
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vJouken"), Report::Variables::quoted(jouken));
+    v.add(QStringLiteral("vGoukei"), Report::Variables::quoted(goukei));
+    ReportPreviewDialog::preview(parent, Templates::searchResults(v), std::move(rows));
+}
 } // namespace ReportPrint

@@ -71,4 +71,6 @@ void yosanJissekiTaihi(QWidget *parent, Cursor &rows, const QString &nendoText, 
 void kyuuyoMeisai(QWidget *parent, const QList<std::pair<QString, QString>> &scriptVariables);
 // LMDButton1Click.
 void zeiHokenItiran(QWidget *parent, Cursor &rows);
+// The search's "印刷…": the rows found (fields of Templates::searchResults), what was searched and the sums.
+void searchResults(QWidget *parent, Report::DataSet rows, const QString &jouken, const QString &goukei);
 } // namespace ReportPrint

@@ -536,4 +536,17 @@ Template frxReportZeiHokenItiran(const Variables &v)
     return t;
 }
 
+Template searchResults(const Variables &v)
+{
+    const QVector<Col> cols{C("日　付", "Hizuke", 24),  L("種　類", "Shurui", 30), L("口座名", "Kouzamei", 34), L("費　目", "Himokumei", 30),
+                            L("内　訳", "Utiwake", 30), L("店名・内容", "Tenmei", 44), R("収　入", "Shuunyuu", 26, Format::MoneyOrEmpty),
+                            R("支　出", "Sishutu", 26, Format::MoneyOrEmpty), L("備　考", "Bikou", 33)};
+    Template t = columnList(QStringLiteral("searchResults"), v, QStringLiteral("検索結果.pdf"), QPageLayout::Landscape, QStringLiteral("検索結果"), cols);
+    Band &title = t.report.sections[0].title;
+    title.cells << cell(0, kLandscapeWidth, QStringLiteral("[vJouken]")).at(title.height, kLine)
+                << cell(0, kLandscapeWidth, QStringLiteral("[vGoukei]")).at(title.height + kLine, kLine);
+    title.height += 2 * kLine + 1;
+    return t;
+}
+
 } // namespace Templates

@@ -41,6 +41,8 @@ Template frxReportYosanJissekiTaihi(const Report::Variables &v, bool hideZeroRow
 // Tax data module. The salary slip has no rows: its texts are script variables (plain texts).
 Template frxReportKyuuyoMeisai(const Report::Variables &scriptVariables);
 Template frxReportZeiHokenItiran(const Report::Variables &v = {});
+// The rows a search of the book found; vJouken (what was searched) and vGoukei (count and sums) under the title.
+Template searchResults(const Report::Variables &v);
 
 // The amounts the zero-row rule looks at.
 QStringList zeroRowFields(const QString &templateName);
