@@ -42,33 +42,36 @@ style() {
     fi
 }
 
-missing=0
-while IFS= read -r -d '' f; do
-    [ -f "$f" ] && [ ! -L "$f" ] || continue
-    s="$(style "$f")"
-    [ -n "$s" ] || continue
-    head -n 3 "$f" | grep -q 'SPDX-License-Identifier:' && continue
-    if [ "$check" = 1 ]; then
-        echo "$f"
-        missing=$((missing + 1))
-        continue
-    fi
-    # The line ending of the file's first line (a file written with CR LF keeps it).
-    cr=""
-    [ "$(head -n 1 "$f" | tail -c 2 | od -An -c | tr -d ' ')" = '\r\n' ] && cr=$'\r'
-    tmp="$(mktemp)"
-    if [ "$(head -c 2 "$f")" = '#!' ]; then
-        { head -n 1 "$f"; printf '%s %s%s\n' "$s" "$id" "$cr"; tail -n +2 "$f"; } >"$tmp"
-    else
-        { printf '%s %s%s\n' "$s" "$id" "$cr"; cat "$f"; } >"$tmp"
-    fi
-    # Written over the file itself, so its mode (executable scripts) stays.
-    cat "$tmp" >"$f"
-    rm -f "$tmp"
-done < <(files)
+# The whole run is one function: bash has read all of it before the script writes its own first lines.
+main() {
+    missing=0
+    while IFS= read -r -d '' f; do
+        [ -f "$f" ] && [ ! -L "$f" ] || continue
+        s="$(style "$f")"
+        [ -n "$s" ] || continue
+        head -n 3 "$f" | grep -Eq '^[[:space:]]*(//|#|/?\*)[[:space:]]*SPDX-License-Identifier:' && continue
+        if [ "$check" = 1 ]; then
+            echo "$f"
+            missing=$((missing + 1))
+            continue
+        fi
+        # The line ending of the file's first line (a file written with CR LF keeps it).
+        cr=""
+        [ "$(head -n 1 "$f" | tail -c 2 | od -An -c | tr -d ' ')" = '\r\n' ] && cr=$'\r'
+        tmp="$(mktemp)"
+        if [ "$(head -c 2 "$f")" = '#!' ]; then
+            { head -n 1 "$f"; printf '%s %s%s\n' "$s" "$id" "$cr"; tail -n +2 "$f"; } >"$tmp"
+        else
+            { printf '%s %s%s\n' "$s" "$id" "$cr"; cat "$f"; } >"$tmp"
+        fi
+        # Written over the file itself, so its mode (executable scripts) stays.
+        cat "$tmp" >"$f"
+        rm -f "$tmp"
+    done < <(files)
 
-if [ "$check" = 1 ] && [ "$missing" -gt 0 ]; then
-    echo "$missing file(s) without \"$id\" (scripts/spdx-headers.sh adds it)" >&2
-    exit 1
-fi
-exit 0
+    if [ "$check" = 1 ] && [ "$missing" -gt 0 ]; then
+        echo "$missing file(s) without \"$id\" (scripts/spdx-headers.sh adds it)" >&2
+        return 1
+    fi
+}
+main; exit $? # one line: read whole before the run moves the text below the first line
