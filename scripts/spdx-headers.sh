@@ -10,6 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 id="SPDX-License-Identifier: GPL-3.0-or-later"
+bom=$'\xef\xbb\xbf'
 
 check=0
 case "${1:-}" in
@@ -49,7 +50,7 @@ main() {
         [ -f "$f" ] && [ ! -L "$f" ] || continue
         s="$(style "$f")"
         [ -n "$s" ] || continue
-        head -n 3 "$f" | grep -Eq '^[[:space:]]*(//|#|/?\*)[[:space:]]*SPDX-License-Identifier:' && continue
+        head -n 3 "$f" | LC_ALL=C grep -Eq "^($bom)?[[:space:]]*(//|#|/?\\*)[[:space:]]*SPDX-License-Identifier:" && continue
         if [ "$check" = 1 ]; then
             echo "$f"
             missing=$((missing + 1))
@@ -61,6 +62,9 @@ main() {
         tmp="$(mktemp)"
         if [ "$(head -c 2 "$f")" = '#!' ]; then
             { head -n 1 "$f"; printf '%s %s%s\n' "$s" "$id" "$cr"; tail -n +2 "$f"; } >"$tmp"
+        elif [ "$(head -c 3 "$f")" = "$bom" ]; then
+            # A byte-order mark stays the file's first bytes.
+            { head -c 3 "$f"; printf '%s %s%s\n' "$s" "$id" "$cr"; tail -c +4 "$f"; } >"$tmp"
         else
             { printf '%s %s%s\n' "$s" "$id" "$cr"; cat "$f"; } >"$tmp"
         fi
