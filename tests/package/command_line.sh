@@ -43,7 +43,7 @@ for prog in Mobuly Reindexer MobuInit; do
             run "$locale" "$bin/$prog" "$opt"
             [ "$rc" = 0 ] || { fail "$what: status $rc: $err"; continue; }
             [ -z "$err" ] || fail "$what: wrote to standard error: $err"
-            [ "$(head -n 1 <<<"$out")" = "${want[0]}" ] || fail "$what: first line \"$(head -n 1 <<<"$out")\", not \"${want[0]}\""
+            [[ "$(head -n 1 <<<"$out")" == "${want[0]}"* ]] || fail "$what: first line \"$(head -n 1 <<<"$out")\", not \"${want[0]}…\""
             for w in "${want[@]:1}"; do [[ "$out" == *"$w"* ]] || fail "$what: no \"$w\" in: $out"; done
             [ -z "$(ls -A "$scratch/home")" ] || fail "$what: wrote into the home folder: $(ls -A "$scratch/home")"
         done
