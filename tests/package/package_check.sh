@@ -82,7 +82,7 @@ for f in Mobuly Reindexer MobuInit; do
     buildid="$(readelf -n "$root/usr/bin/$f" | sed -n 's/.*Build ID: *//p')"
     [ -n "$buildid" ] || fail "/usr/bin/$f has no build id"
     sym="$scratch/dbg/usr/lib/debug/.build-id/${buildid:0:2}/${buildid:2}.debug"
-    [ -f "$sym" ] && readelf -S "$sym" | grep -q '\.debug_info' || fail "no debugging symbols of /usr/bin/$f in mobuly-dbgsym"
+    [ -f "$sym" ] && readelf -S "$sym" 2>/dev/null | grep -q '\.debug_info' || fail "no debugging symbols of /usr/bin/$f in mobuly-dbgsym"
     # --version answers from the installed program without a display.
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 "$root/usr/bin/$f" --version | grep -q " $upstream\$" ||
         fail "/usr/bin/$f --version"
@@ -139,6 +139,6 @@ env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" XDG_RUNT
     xvfb-run -a -s "-screen 0 1280x1024x24" "$here/package_check.sh" --inside "$root" "$scratch/mobuly.log" "$wmclass"
 [ -f "$home/PelData/MobuTable/NyuuryokuData.dat" ] || fail "the first start made no data folder"
 
-# 4. lintian finds no errors and no warnings (notes are shown).
-lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+# 4. lintian finds no errors and no warnings in either package (notes are shown).
+lintian --fail-on error,warning "$deb" "$ddeb" || fail "lintian reports errors or warnings"
 echo "package $(basename "$deb") checked"
