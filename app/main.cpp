@@ -6,7 +6,9 @@
 #include "ProgramIcon.h"
 #include "Splash.h"
 #include "data/DtmMobu.h"
+#include "data/ProgramOptions.h"
 #include "data/QtJapanese.h"
+#include "data/Tables.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tools/AutoBackup.h"
@@ -14,11 +16,30 @@
 #include <QDir>
 #include <memory>
 
+namespace {
+ProgramOptions::Usage usage()
+{
+    const QString folder = QDir::toNativeSeparators(Tables::defaultFolder());
+    return {"Mobuly",
+            QStringLiteral("使い方: Mobuly [フォルダ]\n"
+                           "家計簿「モブリー」を開きます。データフォルダは、フォルダがあればそのフォルダ、\n"
+                           "なければ %1 です。新しいデータフォルダは MobuInit で作ります。\n").arg(folder),
+            QStringLiteral("Usage: Mobuly [FOLDER]\n"
+                           "Opens the household account book Mobuly (モブリー). The data folder is FOLDER when it\n"
+                           "names an existing folder, otherwise %1. MobuInit makes a new data folder.\n").arg(folder)};
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // --help and --version are answered before the window system is reached.
+    if (const int rc = ProgramOptions::answer(argc, argv, usage()); rc >= 0)
+        return rc;
     QApplication app(argc, argv);
     std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
-    QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
+    // The window class (X11) is the application name; the menu entry names it in StartupWMClass. The
+    // title "モブリー１" of the program's boxes is Dialogs::applicationTitle().
+    QCoreApplication::setApplicationName(QStringLiteral("Mobuly"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mobuly"));
     QApplication::setWindowIcon(ProgramIcon::icon());
     AppStyle::apply(app);

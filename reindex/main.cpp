@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 #include "FormReindex.h"
 #include "ReindexUi.h"
+#include "data/ProgramOptions.h"
 #include "data/QtJapanese.h"
 #include <QApplication>
 #include <QFont>
@@ -8,6 +9,17 @@
 
 int main(int argc, char **argv)
 {
+    // --help and --version are answered before the window system is reached.
+    const ProgramOptions::Usage usage{
+        "Reindexer",
+        QStringLiteral("使い方: Reindexer\n"
+                       "モブリーのデータフォルダを選んで、その表のインデックスを作り直すウィンドウを開きます。\n"
+                       "モブリーで開いているフォルダは作り直せません。\n"),
+        QStringLiteral("Usage: Reindexer\n"
+                       "Opens a window in which a data folder of Mobuly is chosen and the indexes of its tables\n"
+                       "are rebuilt. A folder open in Mobuly is refused.\n")};
+    if (const int rc = ProgramOptions::answer(argc, argv, usage); rc >= 0)
+        return rc;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reindexer"));
     QApplication::setApplicationDisplayName(QStringLiteral("ｲﾝﾃﾞｯｸｽ再作成"));

@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libssl-dev
       libuchardet-dev
-      fonts-ipafont-gothic qt6-translations-l10n ccache poppler-utils xvfb xauth x11-utils dpkg-dev lintian)
+      fonts-ipafont-gothic qt6-translations-l10n ccache poppler-utils xvfb xauth x11-utils dpkg-dev lintian
+      appstream desktop-file-utils man-db)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

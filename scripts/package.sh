@@ -6,4 +6,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 cd "$root/build"
 cpack -G DEB >/dev/null
-ls "$root"/build/mobuly_*.deb
+ls "$root"/build/mobuly_*.deb "$root"/build/mobuly-dbgsym_*.ddeb

@@ -82,8 +82,9 @@ Dialogs &Dialogs::instance()
 
 QString Dialogs::applicationTitle()
 {
+    // A display name set by the program, else "モブリー１" (the application name is the window class).
     const QString t = QGuiApplication::applicationDisplayName();
-    return t.isEmpty() ? QStringLiteral("モブリー１") : t;
+    return t.isEmpty() || t == QCoreApplication::applicationName() ? QStringLiteral("モブリー１") : t;
 }
 
 int Dialogs::box(int icon, const QString &title, const QString &text, int buttons)
