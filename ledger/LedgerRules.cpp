@@ -492,7 +492,7 @@ void LedgerRules::beforePost(LedgerKind k, Cursor &c)
         FlagGuard g(part.inPost, true);
         c.post();
     }
-    walkTouched(touched);
+    walkTouched(touched, k);
     tx.commit();
     // Counter-entries are shown by the other ledger, or by this one when it lists every account.
     bool otherLedger = false, thisLedger = false;
@@ -527,7 +527,7 @@ void LedgerRules::beforeDelete(LedgerKind k, Cursor &c)
 void LedgerRules::afterDelete(LedgerKind k)
 {
     Part &part = m_part[int(k)];
-    walkTouched(std::exchange(part.deleteWalks, {}));
+    walkTouched(std::exchange(part.deleteWalks, {}), k);
     bool otherLedger = false, thisLedger = false;
     for (const CounterEntry &e : std::exchange(part.deleteCounters, {}))
         (e.kind == k ? thisLedger : otherLedger) = true;
@@ -539,7 +539,7 @@ void LedgerRules::afterDelete(LedgerKind k)
 
 // The walks of a post or delete, each account and fiscal year once, inside its transaction. The
 // ledgers' cursors take the balances they show.
-void LedgerRules::walkTouched(const QList<Touched> &touched)
+void LedgerRules::walkTouched(const QList<Touched> &touched, LedgerKind own)
 {
     QSet<QString> done;
     for (const Touched &t : touched) {
@@ -553,7 +553,9 @@ void LedgerRules::walkTouched(const QList<Touched> &touched)
             continue;
         done.insert(key);
         Cursor &c = cursor(t.kind);
-        if (walkInCursor(t.kind, t.kouza, t.date)) {
+        // The cursor of the row posted or deleted holds its account's rows as they are now; the
+        // other ledger's may still hold counter-entries as they were before this transaction.
+        if (t.kind == own && walkInCursor(t.kind, t.kouza, t.date)) {
             FlagGuard walking(m_part[int(t.kind)].inRecalc, true);
             storeBalances(t.kind, c, openingBalance(m_dm, int(t.kouza), year->nendo));
             continue;

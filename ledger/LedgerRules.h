@@ -183,7 +183,7 @@ private:
     void beforePost(LedgerKind k, Cursor &c);
     void beforeDelete(LedgerKind k, Cursor &c);
     void afterDelete(LedgerKind k);
-    void walkTouched(const QList<Touched> &touched);
+    void walkTouched(const QList<Touched> &touched, LedgerKind own);
     bool walkInCursor(LedgerKind k, qint64 kouza, const QDate &date) const;
     QList<QPair<qint64, Money>> walkOf(LedgerKind k, int kouza, const QDate &date) const;
     void appendCounter(LedgerKind rowKind, const CounterEntry &e, const QDate &hizuke, qint64 himoku, const QVariant &kubun);

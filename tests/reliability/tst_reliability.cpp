@@ -354,6 +354,7 @@ private slots:
         }
         TDtmMobu::backupHint = hint;
         QCOMPARE(msgs.texts(QStringLiteral("password")).size(), 1);
+        msgs.passwordAnswers.clear();
         QCOMPARE(msgs.texts(QStringLiteral("error")), QStringList{ErrorText::damagedTable(table, path) + QStringLiteral("\r\n（最新の自動バックアップ）")});
         QCOMPARE(msgs.texts(QStringLiteral("warning")), QStringList{QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。")});
     }
@@ -387,6 +388,7 @@ private slots:
             db.open(folder->path());
             PasswordRules::change(db, QStringLiteral("Kagi2026"));
         }
+        msgs.passwordAnswers.clear();
         for (const QString &a : answers)
             msgs.passwordAnswers << (a == QLatin1String("-") ? std::nullopt : std::optional<QString>(a));
         TDtmMobu dm(msgs);
@@ -553,11 +555,12 @@ private slots:
             QVERIFY(child.waitForStarted());
             QVERIFY(child.waitForFinished(60000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit); // it killed itself at the write named
-            committed.read(child.readAllStandardOutput());
+            const QByteArray out = child.readAllStandardOutput();
+            QVERIFY(out.startsWith("ready"));
+            committed.read(out);
             const QStringList problems = Torture::check(book, committed);
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         }
-        QVERIFY(committed.sawOutput);
     }
 
     // A writer killed after a summary's commit but before it said so leaves a summary no line names;
