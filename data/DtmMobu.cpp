@@ -25,7 +25,8 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     // every table, converting an earlier build's encryption) is shown as under way until the start
     // ends or asks again.
     DatabaseMobu.setPasswordPrompt([this](const QString &table) {
-        std::optional<QString> pw = m_messages.password(table);
+        std::optional<QString> pw = DatabaseMobu.wrongPasswords() > 0 ? m_messages.passwordAgain(table, WrongPasswordText)
+                                                                       : m_messages.password(table);
         if (pw)
             m_messages.busy(OpeningText);
         return pw;
@@ -202,7 +203,8 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
                 text += backupHint(m_dataFolder);
             m_messages.error(text);
         }
-        m_messages.warning(QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。"));
+        const QString ended = QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。");
+        m_messages.warning(DatabaseMobu.wrongPasswords() >= Database::PromptAttempts ? WrongThreeTimesText + QStringLiteral("\r\n") + ended : ended);
         m_terminate = true;
         return StartResult::Terminate;
     }

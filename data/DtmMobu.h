@@ -31,6 +31,10 @@ public:
     // Said once when the start rewrote tables encrypted by an earlier version in today's format.
     static inline const QString ConversionNotice =
         QStringLiteral("以前の版で暗号化されたデータを、新しい暗号化の形式に変換しました。\r\nパスワードは変わりません。");
+    // Said by the password prompt after a wrong password, and by the box that ends the start after
+    // the last wrong one.
+    static inline const QString WrongPasswordText = QStringLiteral("パスワードが違います。");
+    static inline const QString WrongThreeTimesText = QStringLiteral("パスワードが3回とも違っていました。");
     // Shown while the book opens after its password was given.
     static inline const QString OpeningText = QStringLiteral("家計簿を開いています...");
     QString dataFolder() const { return m_dataFolder; }

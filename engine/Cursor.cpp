@@ -1,4 +1,5 @@
 #include "Cursor.h"
+#include <optional>
 #include "Dates.h"
 #include <utility>
 
@@ -1071,6 +1072,9 @@ void Cursor::deleteRecord()
         cancel();
     if (m_rows.isEmpty() || m_pos < 0)
         throw EngineError(QStringLiteral("テーブル %1 に削除する行がありません。").arg(m_def->name));
+    std::optional<Transaction> tx;
+    if (m_deleteInTransaction)
+        tx.emplace(m_db); // a failure rolls back and the cursors read the row again
     if (beforeDelete)
         beforeDelete(*this);
     const qint64 id = m_rows[m_pos].id;
@@ -1082,6 +1086,8 @@ void Cursor::deleteRecord()
     m_eof = m_rows.isEmpty();
     if (afterDelete)
         afterDelete(*this);
+    if (tx)
+        tx->commit();
     notify(CursorObserver::Change::CurrentChanged, m_pos);
     refreshDetails();
 }

@@ -92,6 +92,9 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // A delete runs with its before- and after-delete events in one transaction: what the events
+    // write beside the row (rows derived from it, balances) is committed with the delete or not at all.
+    void setDeleteInTransaction(bool on) { m_deleteInTransaction = on; }
     void checkBrowseMode(); // posts a pending edit
     bool isModified() const { return m_modified; }
 
@@ -184,6 +187,7 @@ private:
     Predicate m_predicate;
     bool m_filtered = true;
     bool m_lazy = false;
+    bool m_deleteInTransaction = false;
     bool m_loaded = true;
     bool m_lastWhenRead = false; // last() asked before the rows were read
     Cursor *m_master = nullptr;

@@ -341,6 +341,8 @@ bool Database::attachKeyed(const QString &table, const QString &password)
 void Database::checkFolderBeforeOpen()
 {
     const QString native = QDir::toNativeSeparators(m_folder);
+    // The write probe of a start killed in the middle of it is the program's own leftover.
+    FolderCheck::removeProbeLeftovers(m_folder);
     // A folder that cannot be written is refused here rather than failing every later write.
     const QString why = FolderCheck::whyNotWritable(m_folder);
     if (!why.isEmpty())
@@ -506,7 +508,17 @@ void Database::unlock(const QString &name)
     // Asking for a password only makes sense for a file that a password can have made.
     if (!mayBeEncrypted(tableDef(name), path))
         throw EngineError(damaged + QStringLiteral(" (SQLite の形式ではなく、暗号化されたファイルでもありません)"), ErrorText::damagedTable(name, path));
+    // One password keys every table of the folder: a file that the password opening the others does
+    // not open is damaged, and asking again would only call the right password wrong.
+    const auto damagedUnderPassword = [&] {
+        return EngineError(damaged + QStringLiteral(" (フォルダのパスワードでほかのテーブルは開けます)"), ErrorText::damagedTable(name, path));
+    };
+    m_wrongPasswords = 0;
+    for (const QString &pw : std::as_const(m_passwords))
+        if (opensOtherTable(name, pw))
+            throw damagedUnderPassword();
     for (int asked = 0;; ++asked) {
+        m_wrongPasswords = asked;
         if (!m_prompt)
             throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
         if (asked == PromptAttempts)
@@ -515,12 +527,35 @@ void Database::unlock(const QString &name)
         if (!pw)
             throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
         if (attachKeyed(name, *pw)) {
+            m_wrongPasswords = 0;
             addPassword(*pw);
             attachLocked(*pw);
             settleJournals();
             return;
         }
+        if (opensOtherTable(name, *pw)) {
+            m_wrongPasswords = 0;
+            addPassword(*pw);
+            attachLocked(*pw);
+            settleJournals();
+            throw damagedUnderPassword();
+        }
     }
+}
+
+// Whether the password opens an encrypted table of the folder other than `except` (one attached
+// with its key, or one whose file it opens).
+bool Database::opensOtherTable(const QString &except, const QString &password)
+{
+    if (password.isEmpty())
+        return false;
+    for (const QString &t : nonPlainTables(except)) {
+        if (!tableDef(t).encryptable)
+            continue;
+        if (m_attached.contains(t) ? (!m_keys.value(t).isEmpty() && m_keys.value(t) == tableKey(t, password)) : opensWith(t, password))
+            return true;
+    }
+    return false;
 }
 
 // A password encrypts every table it protects or none: a file that is no plain SQLite while the

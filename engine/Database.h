@@ -139,6 +139,9 @@ public:
     void addPassword(const QString &password);
     void forgetPasswords();
     void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
+    // Wrong passwords given so far to the prompt now asking (PromptAttempts after an open that failed
+    // on them; 0 once one opened the table).
+    int wrongPasswords() const { return m_wrongPasswords; }
 
     // Index maintenance of the rebuild tool.
     bool hasIndexes(const QString &table);
@@ -182,6 +185,7 @@ private:
     QStringList nonPlainTables(const QString &except = {}) const;
     QStringList lockedTables() const;
     void unlock(const QString &table);
+    bool opensOtherTable(const QString &except, const QString &password);
     bool convertLegacy(const QString &password);
     QByteArray folderSalt();
     QString tableKey(const QString &table, const QString &password);
@@ -239,6 +243,7 @@ private:
     quint64 *m_lastHookSlot = nullptr;
     int m_hookedRows = 0;
     int m_depth = 0;
+    int m_wrongPasswords = 0;
     bool m_failedInner = false;
     QString m_failedTable;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -134,11 +135,37 @@ QString identity(const QString &folder)
 
 QString diskFull() { return reasonOf(ENOSPC); }
 
+namespace {
+const QString ProbePrefix = QStringLiteral(".mobuly-write-test");
+}
+
+int removeProbeLeftovers(const QString &folder)
+{
+    int removed = 0;
+#ifdef Q_OS_UNIX
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({ProbePrefix + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        bool ok = false;
+        const qint64 pid = name.mid(ProbePrefix.size() + 1).toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue; // not a name the probe gives
+        // A live process may be probing right now; this one is not (its pid came back to a new
+        // process, and its probe would not even be made while the leftover is there).
+        if (pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        removed += QFile::remove(dir.filePath(name)) ? 1 : 0;
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+    return removed;
+}
+
 QString whyNotWritable(const QString &folder)
 {
 #ifdef Q_OS_UNIX
     // A real file, not access(): that ignores read-only mounts for some and answers for the real user.
-    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".mobuly-write-test-%1").arg(::getpid())));
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral("%1-%2").arg(ProbePrefix).arg(::getpid())));
     const int fd = ::open(probe.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
     if (fd < 0)
         return reasonOf(errno);
@@ -148,7 +175,7 @@ QString whyNotWritable(const QString &folder)
     ::unlink(probe.constData());
     return wrote ? QString() : reasonOf(werr);
 #else
-    QFile f(QDir(folder).filePath(QStringLiteral(".mobuly-write-test")));
+    QFile f(QDir(folder).filePath(ProbePrefix));
     if (!f.open(QIODevice::WriteOnly))
         return f.errorString();
     f.close();

@@ -33,7 +33,11 @@ QString identity(const QString &folder);
 QString diskFull();
 
 // Why nothing can be written into the folder ("" when a new file can be made and removed there).
+// The probe is ".mobuly-write-test-<pid>".
 QString whyNotWritable(const QString &folder);
+// Removes the probes of whyNotWritable() left by processes killed in the middle of it (their
+// process is gone, or its pid is this process's); returns how many were removed.
+int removeProbeLeftovers(const QString &folder);
 // Why the file cannot be opened for reading and writing ("" when it can).
 QString whyNotUsable(const QString &path);
 

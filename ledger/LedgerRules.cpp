@@ -1,5 +1,6 @@
 #include "LedgerRules.h"
 #include <QHash>
+#include <QSet>
 #include "InputCurrencyRules.h"
 #include "LedgerWalk.h"
 #include "RuleRegistry.h"
@@ -157,12 +158,7 @@ void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
                 dm.IsNewBank = true;
             }
         };
-        c.beforePost = [self, k](Cursor &cur) {
-            if (k == LedgerKind::Genkin)
-                self->genkinBeforePost(cur);
-            else
-                self->bankBeforePost(cur);
-        };
+        c.beforePost = [self, k](Cursor &cur) { self->beforePost(k, cur); };
         // The flag ends with the row: posted, or given up (a cancelled new row must not make the
         // next edit of an existing row look new and book its transfer a second time).
         c.afterPost = [self, k](Cursor &cur) {
@@ -187,12 +183,13 @@ void LedgerRules::installOn(const std::shared_ptr<LedgerRules> &self)
             Part &part = self->m_part[int(k)];
             part.editHizuke = cur.value(kHizuke);
             part.editKouza = cur.value(kKouzaCode);
+            part.editRow = rowValues(k, cur);
         };
-        // Later rows of a deleted row keep wrong balances otherwise.
-        c.afterDelete = [self, k](Cursor &) {
-            if (self->m_part[int(k)].recalcOn && !self->m_part[int(k)].inRecalc)
-                self->recalcZandaka(k, false);
-        };
+        // A deleted row takes its counter-entries with it, and the balances after it are walked, in
+        // the delete's transaction.
+        c.setDeleteInTransaction(true);
+        c.beforeDelete = [self, k](Cursor &cur) { self->beforeDelete(k, cur); };
+        c.afterDelete = [self, k](Cursor &) { self->afterDelete(k); };
         for (const QString &f : {plusField(k), minusField(k)})
             c.setOnFieldChange(f, [self, k](Cursor &) { self->amountChanged(k); });
         updateFilter(k);
@@ -324,85 +321,263 @@ bool LedgerRules::prepareForPost(LedgerKind k, Cursor &c)
     return fresh;
 }
 
-void LedgerRules::genkinBeforePost(Cursor &c)
-{
-    if (!prepareForPost(LedgerKind::Genkin, c))
-        return;
-    Part &part = m_part[int(LedgerKind::Genkin)];
-    // Without date or category the table refuses the row; nothing is booked for it yet.
-    if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
-        return;
-    const qint64 kouza = c.asInt(kKouzaCode);
-    if (!KouzaRange::isGenkin(kouza))
-        return; // no counter-entry: the category is not looked up
-    const Money sishutu = c.asMoney(QStringLiteral("Sishutu")), shuunyuu = c.asMoney(QStringLiteral("Shuunyuu"));
-    const std::optional<qint64> taiou =
-        LedgerWalk::counterAccount(LedgerKind::Genkin, kouza, taiouKouzaCode(m_dm, c.asInt(kHimokuCode)), sishutu, shuunyuu);
-    if (!taiou)
-        return;
+namespace {
+QString tableOf(LedgerKind k) { return k == LedgerKind::Genkin ? QStringLiteral("NyuuryokuData") : QStringLiteral("NyuuryokuDataBank"); }
+} // namespace
 
-    // The entry and its counter-entries are written together or not at all.
-    Transaction tx(m_dm.DatabaseMobu);
-    Cursor &n = *m_dm.TableNyuuryokuData;
-    const QDate hizuke = c.asDate(kHizuke);
-    const qint64 himoku = c.asInt(kHimokuCode);
-    const QVariant kubun = c.value(kKubun);
-    if (!sishutu.isZero())
-        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Shuunyuu"), sishutu, kubun);
-    if (!shuunyuu.isZero())
-        appendCounterEntry(n, hizuke, himoku, *taiou, QStringLiteral("Sishutu"), shuunyuu, kubun);
-    // The other account's balances are right at once, not at its next recalculation.
-    recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
-    {
-        FlagGuard g(part.inPost, true);
-        c.post();
-    }
-    tx.commit();
+LedgerRules::RowValues LedgerRules::rowValues(LedgerKind k, const Cursor &c)
+{
+    RowValues r;
+    r.id = c.bookmark();
+    r.hizuke = c.asDate(kHizuke);
+    r.kouza = c.asInt(kKouzaCode);
+    r.himoku = c.asInt(kHimokuCode);
+    r.plus = c.asMoney(plusField(k));
+    r.minus = c.asMoney(minusField(k));
+    r.kubun = c.value(kKubun);
+    r.valid = !c.isNull(kHizuke) && !c.isNull(kHimokuCode);
+    return r;
 }
 
-void LedgerRules::bankBeforePost(Cursor &c)
+// What a new row of these values writes beside itself. Cash ledger: a purse row in a category tied
+// to an e-money card or a borrowing gets one counter-entry per amount. Bank ledger: at most one,
+// on the other bank account or the purse/e-money card of the category; the withdrawal wins when
+// both amounts are filled.
+QList<LedgerRules::CounterEntry> LedgerRules::countersOf(LedgerKind k, const RowValues &r) const
 {
-    if (!prepareForPost(LedgerKind::Bank, c))
-        return;
-    Part &part = m_part[int(LedgerKind::Bank)];
-    if (c.isNull(kHizuke) || c.isNull(kHimokuCode))
-        return;
-    const qint64 kouza = c.asInt(kKouzaCode);
-    const Money hikidasi = c.asMoney(QStringLiteral("Hikidasi")), azukeire = c.asMoney(QStringLiteral("Azukeire"));
-    const std::optional<qint64> taiou =
-        LedgerWalk::counterAccount(LedgerKind::Bank, kouza, taiouKouzaCode(m_dm, c.asInt(kHimokuCode)), hikidasi, azukeire);
+    if (!r.valid || (k == LedgerKind::Genkin && !KouzaRange::isGenkin(r.kouza)))
+        return {}; // no counter-entry: the category is not looked up
+    const std::optional<qint64> taiou = LedgerWalk::counterAccount(k, r.kouza, taiouKouzaCode(m_dm, r.himoku), r.minus, r.plus);
     if (!taiou)
-        return;
-    const bool toBank = KouzaRange::isBank(*taiou);
-    const bool toGenkin = !toBank;
-    // At most one counter-entry; the withdrawal wins when both amounts are filled.
-    const bool forHikidasi = !hikidasi.isZero();
-    const Money amount = forHikidasi ? hikidasi : azukeire;
-    const QDate hizuke = c.asDate(kHizuke);
-    const qint64 himoku = c.asInt(kHimokuCode);
+        return {};
+    QList<CounterEntry> out;
+    if (k == LedgerKind::Genkin) {
+        if (!r.minus.isZero())
+            out.append({LedgerKind::Genkin, *taiou, QStringLiteral("Shuunyuu"), r.minus});
+        if (!r.plus.isZero())
+            out.append({LedgerKind::Genkin, *taiou, QStringLiteral("Sishutu"), r.plus});
+        return out;
+    }
+    const bool forHikidasi = !r.minus.isZero();
+    const Money amount = forHikidasi ? r.minus : r.plus;
+    if (KouzaRange::isBank(*taiou))
+        out.append({LedgerKind::Bank, *taiou, forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount});
+    else
+        out.append({LedgerKind::Genkin, *taiou, forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount});
+    return out;
+}
 
-    Transaction tx(m_dm.DatabaseMobu);
-    if (toBank) {
-        appendCounterEntry(*m_dm.TableNyuuryokuDataBank, hizuke, himoku, *taiou,
-                           forHikidasi ? QStringLiteral("Azukeire") : QStringLiteral("Hikidasi"), amount, c.value(kKubun));
-        recalcZandakaOf(LedgerKind::Bank, int(*taiou), hizuke);
-    } else {
+// The counter-entries a stored row wrote, found again: rows of the counter account with the row's
+// date, category and classification and its amount in the other column, one stored row for each.
+// Empty for a row that has none (typed before its category was tied, or its counter-entry changed
+// or deleted by hand since).
+QList<LedgerRules::CounterEntry> LedgerRules::storedCounters(LedgerKind k, const RowValues &r) const
+{
+    QList<CounterEntry> found;
+    QSet<qint64> taken[2]; // by ledger table; the row itself is no counter-entry of its own
+    taken[int(k)].insert(r.id);
+    for (CounterEntry e : countersOf(k, r)) {
+        const QString table = tableOf(e.kind);
+        const QString other = e.column == plusField(e.kind) ? minusField(e.kind) : plusField(e.kind);
+        const QueryResult q = m_dm.DatabaseMobu.select(
+            QStringLiteral("SELECT RecordID FROM %1.%1 WHERE KouzaCode = :k AND Hizuke = :d AND HimokuCode = :h AND %2 = :a "
+                           "AND IFNULL(%3, 0) = 0 AND Kubun IS :m ORDER BY RecordID")
+                .arg(quoteIdent(table), e.column, other),
+            {{QStringLiteral("k"), e.kouza}, {QStringLiteral("d"), Dates::toSql(r.hizuke)}, {QStringLiteral("h"), r.himoku},
+             {QStringLiteral("a"), QVariant::fromValue(e.amount)}, {QStringLiteral("m"), r.kubun}});
+        for (int i = 0; i < q.size(); ++i) {
+            const qint64 id = q.toInt(i, QStringLiteral("RecordID"));
+            if (!taken[int(e.kind)].contains(id)) {
+                taken[int(e.kind)].insert(id);
+                e.id = id;
+                found.append(e);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+void LedgerRules::appendCounter(LedgerKind rowKind, const CounterEntry &e, const QDate &hizuke, qint64 himoku, const QVariant &kubun)
+{
+    if (rowKind == LedgerKind::Bank && e.kind == LedgerKind::Genkin) {
         // Through the cash ledger, whose own append and post rules run for the row; the cash
-        // ledger's shown balances are not walked here (it is not the one being worked on), the
-        // purse's stored ones are.
+        // ledger's shown balances are walked with the others.
         Suspend noRecalc(*this, LedgerKind::Genkin, true, false);
         FlagGuard counter(m_writingCounterEntry, true);
-        appendCounterEntry(*m_dm.TableDataGenkin, hizuke, himoku, *taiou,
-                           forHikidasi ? QStringLiteral("Shuunyuu") : QStringLiteral("Sishutu"), amount, c.value(kKubun));
-        recalcZandakaOf(LedgerKind::Genkin, int(*taiou), hizuke);
+        appendCounterEntry(*m_dm.TableDataGenkin, hizuke, himoku, e.kouza, e.column, e.amount, kubun);
+        return;
     }
+    appendCounterEntry(e.kind == LedgerKind::Genkin ? *m_dm.TableNyuuryokuData : *m_dm.TableNyuuryokuDataBank, hizuke, himoku, e.kouza,
+                       e.column, e.amount, kubun);
+}
+
+// The rule for what a row books beside itself:
+// - a new row writes the counter-entries of countersOf();
+// - an edited row whose counter-entries are stored (storedCounters() of its values when the edit
+//   began) carries them along: each becomes what the row with its new values would write (date,
+//   category, amount, the account the category or the row's account now gives), one the new values
+//   no longer give is deleted, one they give in addition is written; an edited row without stored
+//   counter-entries gets none;
+// - a deleted row takes its stored counter-entries with it (beforeDelete).
+// The row, its counter-entries and the balance walks of every account and fiscal year touched are
+// one transaction.
+void LedgerRules::beforePost(LedgerKind k, Cursor &c)
+{
+    Part &part = m_part[int(k)];
+    if (part.inPost)
+        return;
+    const bool fresh = prepareForPost(k, c);
+    // Without date or category the table refuses the row; nothing is booked for it yet. A row
+    // written as another row's counter-entry is walked by that row's post; writers that switch the
+    // rule off book and walk themselves.
+    if (m_writingCounterEntry || !part.beforePostOn || c.isNull(kHizuke) || c.isNull(kHimokuCode))
+        return;
+    const RowValues now = rowValues(k, c);
+    const bool edited = c.state() == Cursor::State::Edit && part.editRow.valid && part.editRow.id == now.id;
+    QList<CounterEntry> append, update, remove;
+    QList<Touched> touched;
+    if (part.recalcOn)
+        touched.append({k, now.kouza, now.hizuke});
+    if (fresh) {
+        append = countersOf(k, now);
+    } else if (edited) {
+        const RowValues &was = part.editRow;
+        if (part.recalcOn)
+            touched.append({k, was.kouza, was.hizuke});
+        const QList<CounterEntry> stored = storedCounters(k, was);
+        if (!stored.isEmpty()) {
+            QList<CounterEntry> next = countersOf(k, now);
+            for (const CounterEntry &old : stored) {
+                touched.append({old.kind, old.kouza, was.hizuke});
+                // Its place in the new values: the same column's counterpart, else (the bank's one
+                // counter-entry) any.
+                qsizetype at = -1;
+                for (qsizetype i = 0; i < next.size() && at < 0; ++i)
+                    if (next[i].kind == old.kind && next[i].column == old.column)
+                        at = i;
+                if (at < 0 && k == LedgerKind::Bank && !next.isEmpty() && next[0].kind == old.kind)
+                    at = 0;
+                if (at < 0) {
+                    remove.append(old);
+                    continue;
+                }
+                CounterEntry e = next.takeAt(at);
+                e.id = old.id;
+                update.append(e);
+            }
+            append = next;
+        }
+    }
+    for (const CounterEntry &e : std::as_const(append))
+        touched.append({e.kind, e.kouza, now.hizuke});
+    for (const CounterEntry &e : std::as_const(update))
+        touched.append({e.kind, e.kouza, now.hizuke});
+    if (touched.isEmpty())
+        return; // the post writes the row alone
+    Database &db = m_dm.DatabaseMobu;
+    Transaction tx(db);
+    for (const CounterEntry &e : std::as_const(remove))
+        db.exec(QStringLiteral("DELETE FROM %1.%1 WHERE RecordID = :id").arg(quoteIdent(tableOf(e.kind))), {{QStringLiteral("id"), e.id}});
+    for (const CounterEntry &e : std::as_const(update)) {
+        const QString other = e.column == plusField(e.kind) ? minusField(e.kind) : plusField(e.kind);
+        db.exec(QStringLiteral("UPDATE %1.%1 SET Hizuke = :d, HimokuCode = :h, KouzaCode = :k, %2 = :a, %3 = NULL WHERE RecordID = :id")
+                    .arg(quoteIdent(tableOf(e.kind)), e.column, other),
+                {{QStringLiteral("d"), Dates::toSql(now.hizuke)}, {QStringLiteral("h"), now.himoku}, {QStringLiteral("k"), e.kouza},
+                 {QStringLiteral("a"), QVariant::fromValue(e.amount)}, {QStringLiteral("id"), e.id}});
+    }
+    for (const CounterEntry &e : std::as_const(append))
+        appendCounter(k, e, now.hizuke, now.himoku, now.kubun);
     {
         FlagGuard g(part.inPost, true);
         c.post();
     }
+    walkTouched(touched, k);
     tx.commit();
-    if (toGenkin)
-        refilter(LedgerKind::Genkin);
+    // Counter-entries are shown by the other ledger, or by this one when it lists every account.
+    bool otherLedger = false, thisLedger = false;
+    for (const QList<CounterEntry> *list : {&append, &update, &remove})
+        for (const CounterEntry &e : *list)
+            (e.kind == k ? thisLedger : otherLedger) = true;
+    if (otherLedger)
+        refilter(k == LedgerKind::Genkin ? LedgerKind::Bank : LedgerKind::Genkin);
+    if (thisLedger && (!update.isEmpty() || !remove.isEmpty()) && !part.shitei)
+        c.refresh();
+}
+
+void LedgerRules::beforeDelete(LedgerKind k, Cursor &c)
+{
+    Part &part = m_part[int(k)];
+    part.deleteWalks.clear();
+    part.deleteCounters.clear();
+    const RowValues r = rowValues(k, c);
+    if (part.recalcOn && r.valid)
+        part.deleteWalks.append({k, r.kouza, r.hizuke});
+    if (!part.beforePostOn)
+        return;
+    // Inside the delete's transaction (Cursor::setDeleteInTransaction).
+    part.deleteCounters = storedCounters(k, r);
+    for (const CounterEntry &e : std::as_const(part.deleteCounters)) {
+        m_dm.DatabaseMobu.exec(QStringLiteral("DELETE FROM %1.%1 WHERE RecordID = :id").arg(quoteIdent(tableOf(e.kind))),
+                               {{QStringLiteral("id"), e.id}});
+        part.deleteWalks.append({e.kind, e.kouza, r.hizuke});
+    }
+}
+
+void LedgerRules::afterDelete(LedgerKind k)
+{
+    Part &part = m_part[int(k)];
+    walkTouched(std::exchange(part.deleteWalks, {}), k);
+    bool otherLedger = false, thisLedger = false;
+    for (const CounterEntry &e : std::exchange(part.deleteCounters, {}))
+        (e.kind == k ? thisLedger : otherLedger) = true;
+    if (otherLedger)
+        refilter(k == LedgerKind::Genkin ? LedgerKind::Bank : LedgerKind::Genkin);
+    if (thisLedger && !part.shitei)
+        cursor(k).refresh();
+}
+
+// The walks of a post or delete, each account and fiscal year once, inside its transaction. The
+// ledgers' cursors take the balances they show.
+void LedgerRules::walkTouched(const QList<Touched> &touched, LedgerKind own)
+{
+    QSet<QString> done;
+    for (const Touched &t : touched) {
+        const std::optional<FiscalYear> year = fiscalYearOf(m_dm.DatabaseMobu, t.date);
+        if (!year)
+            continue; // no fiscal year holds the row: no balance is kept for it
+        if (t.kind == LedgerKind::Genkin ? !KouzaRange::isGenkinLedger(t.kouza) : !KouzaRange::isBank(t.kouza))
+            continue;
+        const QString key = QStringLiteral("%1/%2/%3").arg(int(t.kind)).arg(t.kouza).arg(year->nendo);
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        Cursor &c = cursor(t.kind);
+        // The cursor of the row posted or deleted holds its account's rows as they are now; the
+        // other ledger's may still hold counter-entries as they were before this transaction.
+        if (t.kind == own && walkInCursor(t.kind, t.kouza, t.date)) {
+            FlagGuard walking(m_part[int(t.kind)].inRecalc, true);
+            storeBalances(t.kind, c, openingBalance(m_dm, int(t.kouza), year->nendo));
+            continue;
+        }
+        const QList<QPair<qint64, Money>> changes = walkOf(t.kind, int(t.kouza), t.date);
+        writeBalances(m_dm.DatabaseMobu, tableOf(t.kind), changes);
+        if (c.isOpen() && c.isLoaded() && !c.isEditing() && !changes.isEmpty()) {
+            QHash<qint64, QVariant> stored;
+            for (const auto &[id, value] : changes)
+                stored.insert(id, QVariant::fromValue(value));
+            c.takeStoredValues(kZandaka, stored);
+        }
+    }
+}
+
+// The ledger's cursor holds exactly the rows of this account in the fiscal year of the date.
+bool LedgerRules::walkInCursor(LedgerKind k, qint64 kouza, const QDate &date) const
+{
+    const Part &part = m_part[int(k)];
+    const Cursor &c = cursor(k);
+    return part.shitei && part.byDays && part.kouza == kouza && c.isOpen() && c.isLoaded() && !c.isEditing() && date >= part.from
+           && date <= part.to && shownNendo(k).has_value();
 }
 
 void LedgerRules::amountChanged(LedgerKind k)
@@ -453,10 +628,20 @@ void LedgerRules::storeBalances(LedgerKind k, Cursor &c, Money balance)
     const QString plus = plusField(k), minus = minusField(k);
     // Walk the rows in place; only balances that are wrong are written, all in one transaction,
     // straight to the table (a cursor post per row costs ten times as much on a year of rows).
+    // A row moved to another account or year by its edit stays in the cursor until it is read
+    // again; its balance is its new account's, walked there.
+    const Part &part = m_part[int(k)];
+    const bool oneAccount = part.shitei && part.byDays;
     QList<BalanceRow> rows;
     rows.reserve(c.recordCount());
-    for (int i = 0; i < c.recordCount(); ++i)
+    for (int i = 0; i < c.recordCount(); ++i) {
+        if (oneAccount) {
+            const QDate d = c.rowValue(i, kHizuke).toDate();
+            if (c.rowValue(i, kKouzaCode).toLongLong() != part.kouza || d < part.from || d > part.to)
+                continue;
+        }
         rows.append({c.rowId(i), moneyOf(c.rowValue(i, plus)), moneyOf(c.rowValue(i, minus)), c.rowValue(i, kZandaka)});
+    }
     const QList<QPair<qint64, Money>> changes = wrongBalances(balance, rows);
     if (changes.isEmpty())
         return;
@@ -469,27 +654,33 @@ void LedgerRules::storeBalances(LedgerKind k, Cursor &c, Money balance)
     c.takeStoredValues(kZandaka, stored);
 }
 
-bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &date)
+QList<QPair<qint64, Money>> LedgerRules::walkOf(LedgerKind k, int kouza, const QDate &date) const
 {
-    // The silent stops of a typed entry: an account of another ledger, a date in no fiscal year.
-    if (k == LedgerKind::Genkin ? !KouzaRange::isGenkinLedger(kouza) : !KouzaRange::isBank(kouza))
-        return false;
     const std::optional<FiscalYear> year = fiscalYearOf(m_dm.DatabaseMobu, date);
     if (!year)
-        return false; // no fiscal year holds the row: no balance is kept for it
-    const QString table = cursor(k).tableName();
-    const QString plus = plusField(k), minus = minusField(k);
+        return {};
+    const QString table = tableOf(k);
     const QueryResult r = m_dm.DatabaseMobu.select(
         QStringLiteral("SELECT RecordID, %2 AS Plus, %3 AS Minus, Zandaka FROM %1.%1 WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b "
                        "ORDER BY Hizuke, RecordID")
-            .arg(quoteIdent(table), plus, minus),
+            .arg(quoteIdent(table), plusField(k), minusField(k)),
         {{QStringLiteral("k"), kouza}, {QStringLiteral("a"), Dates::toSql(year->from)}, {QStringLiteral("b"), Dates::toSql(year->to)}});
     QList<BalanceRow> rows;
     rows.reserve(r.size());
     for (int i = 0; i < r.size(); ++i)
         rows.append({r.toInt(i, QStringLiteral("RecordID")), moneyOf(r.value(i, QStringLiteral("Plus"))), moneyOf(r.value(i, QStringLiteral("Minus"))),
                      r.value(i, QStringLiteral("Zandaka"))});
-    writeBalances(m_dm.DatabaseMobu, table, wrongBalances(openingBalance(m_dm, kouza, year->nendo), rows));
+    return wrongBalances(openingBalance(m_dm, kouza, year->nendo), rows);
+}
+
+bool LedgerRules::recalcZandakaOf(LedgerKind k, int kouza, const QDate &date)
+{
+    // The silent stops of a typed entry: an account of another ledger, a date in no fiscal year.
+    if (k == LedgerKind::Genkin ? !KouzaRange::isGenkinLedger(kouza) : !KouzaRange::isBank(kouza))
+        return false;
+    if (!fiscalYearOf(m_dm.DatabaseMobu, date))
+        return false; // no fiscal year holds the row: no balance is kept for it
+    writeBalances(m_dm.DatabaseMobu, tableOf(k), walkOf(k, kouza, date));
     return true;
 }
 

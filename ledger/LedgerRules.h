@@ -4,7 +4,11 @@
 // counter-entries of a new row, and the running balances.
 #include "data/DtmMobu.h"
 #include "engine/Money.h"
+#include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +129,33 @@ public:
     explicit LedgerRules(TDtmMobu &dm); // use install()
 
 private:
+    // The values of a ledger row that decide its counter-entries and balances.
+    struct RowValues {
+        qint64 id = 0;
+        QDate hizuke;
+        qint64 kouza = 0, himoku = 0;
+        Money plus, minus;
+        QVariant kubun;
+        bool valid = false; // date and category given
+    };
+    static RowValues rowValues(LedgerKind k, const Cursor &c);
+    // One counter-entry: the ledger and account it is written on and its amount column.
+    struct CounterEntry {
+        LedgerKind kind;
+        qint64 kouza;
+        QString column;
+        Money amount;
+        qint64 id = 0; // the stored row, once found
+    };
+    QList<CounterEntry> countersOf(LedgerKind k, const RowValues &r) const;
+    QList<CounterEntry> storedCounters(LedgerKind k, const RowValues &r) const;
+    // An account whose balances changed in the fiscal year of a date.
+    struct Touched {
+        LedgerKind kind;
+        qint64 kouza;
+        QDate date;
+    };
+
     struct Part {
         bool shitei = true;
         bool recalcOn = true;
@@ -134,6 +165,9 @@ private:
         bool inRecalc = false;
         bool recalcAfterPost = false; // the post being made changes balances no amount change refreshed
         QVariant editHizuke, editKouza; // of the row when its edit began
+        RowValues editRow;              // the same, with what decides its counter-entries
+        QList<Touched> deleteWalks;     // of the row being deleted
+        QList<CounterEntry> deleteCounters;
         // What the filter was last set with; no days while it filters by account only.
         int kouza = 0;
         QDate from, to;
@@ -144,8 +178,15 @@ private:
     void installOn(const std::shared_ptr<LedgerRules> &self);
     // The steps both ledgers take before a post; true for a new row whose counter-entry is due.
     bool prepareForPost(LedgerKind k, Cursor &c);
-    void genkinBeforePost(Cursor &c);
-    void bankBeforePost(Cursor &c);
+    // Posts the row with what follows from it in one transaction: the counter-entries of a new row,
+    // the counter-entries of an edited row carried along, and the balance walks of every account touched.
+    void beforePost(LedgerKind k, Cursor &c);
+    void beforeDelete(LedgerKind k, Cursor &c);
+    void afterDelete(LedgerKind k);
+    void walkTouched(const QList<Touched> &touched, LedgerKind own);
+    bool walkInCursor(LedgerKind k, qint64 kouza, const QDate &date) const;
+    QList<QPair<qint64, Money>> walkOf(LedgerKind k, int kouza, const QDate &date) const;
+    void appendCounter(LedgerKind rowKind, const CounterEntry &e, const QDate &hizuke, qint64 himoku, const QVariant &kubun);
     void amountChanged(LedgerKind k);
     // Writes the running balances of the cursor's rows from an opening balance.
     void storeBalances(LedgerKind k, Cursor &c, Money opening);

@@ -202,6 +202,19 @@ bool ZandakaRules::carryOver()
             }
             all.post();
         }
+        // The next year's running balances start from the opening balances carried: walked in the
+        // same transaction.
+        const QueryResult next = m_dm.DatabaseMobu.select(QStringLiteral("SELECT NendoKaisibi FROM NendoList WHERE KaikeiNendo = :n"),
+                                                          {{QStringLiteral("n"), n}});
+        if (!next.isEmpty()) {
+            LedgerRules &ledgers = LedgerRules::install(m_dm);
+            const QDate first = next.toDate(0, QStringLiteral("NendoKaisibi"));
+            for (int i = 0; i < list.recordCount(); ++i) {
+                const int k = int(list.rowValue(i, kKouzaCode).toLongLong());
+                if (KouzaRange::isGenkinLedger(k) || KouzaRange::isBank(k))
+                    ledgers.recalcZandakaOf(KouzaRange::isBank(k) ? LedgerKind::Bank : LedgerKind::Genkin, k, first);
+            }
+        }
         tx.commit();
     }
     list.refresh();

@@ -170,10 +170,24 @@ std::optional<QString> Dialogs::password(const QString &table)
     const CoverAside aside;
     if (g_responder)
         return g_responder->password(table);
+    return passwordPrompt({});
+}
+
+std::optional<QString> Dialogs::passwordAgain(const QString &table, const QString &note)
+{
+    const CoverAside aside;
+    if (g_responder)
+        return g_responder->passwordAgain(table, note);
+    return passwordPrompt(note);
+}
+
+std::optional<QString> Dialogs::passwordPrompt(const QString &note)
+{
     // The prompt says what the password opens; which table asked is no business of the household's.
     QInputDialog dlg(activeParent());
+    dlg.setObjectName(QStringLiteral("PasswordPrompt"));
     dlg.setWindowTitle(QStringLiteral("Enter password"));
-    dlg.setLabelText(Dialogs::PasswordPromptText);
+    dlg.setLabelText(note.isEmpty() ? Dialogs::PasswordPromptText : note + QLatin1Char('\n') + Dialogs::PasswordPromptText);
     dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("キャンセル"));

@@ -45,6 +45,7 @@ public:
     void error(const QString &text) override;
     bool confirm(const QString &text) override;
     std::optional<QString> password(const QString &table) override;
+    std::optional<QString> passwordAgain(const QString &table, const QString &note) override;
     // A progress window with the text (made on the first call, its text changed on the next), taken
     // down by busyEnd() or by the next box, prompt, chooser or dialog: one window at a time.
     void busy(const QString &what) override;
@@ -103,6 +104,7 @@ public:
 private:
     Dialogs() = default;
     int box(int icon, const QString &title, const QString &text, int buttons);
+    std::optional<QString> passwordPrompt(const QString &note);
 };
 
 // Shows the hourglass for the life of the object, however the block ends.

@@ -747,6 +747,33 @@ private Q_SLOTS:
         QCOMPARE(db->select(QStringLiteral("SELECT Tenmei FROM NyuuryokuData")).value(0, 0).toString(), QString::fromLatin1(ascii));
     }
 
+    // A start killed while it probed the folder leaves ".mobuly-write-test-<pid>"; the next open
+    // removes it (also one whose pid is this process's, which would make the probe fail), never the
+    // probe of a process that lives.
+    void probeLeftoversRemoved()
+    {
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QProcess alive;
+        alive.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(alive.waitForStarted());
+        const auto probe = [&](qint64 pid) { return folder->file(QStringLiteral(".mobuly-write-test-%1").arg(pid)); };
+        db.reset();
+        for (qint64 pid : {deadPid, QCoreApplication::applicationPid(), alive.processId()}) {
+            QFile f(probe(pid));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        reopen();
+        QVERIFY(!QFile::exists(probe(deadPid)));
+        QVERIFY(!QFile::exists(probe(QCoreApplication::applicationPid())));
+        QVERIFY(QFile::exists(probe(alive.processId())));
+        alive.kill();
+        alive.waitForFinished();
+    }
+
     void crashLeavesAllOrNothing()
     {
         for (int run = 0; run < 4; ++run) {

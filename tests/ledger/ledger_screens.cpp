@@ -130,5 +130,23 @@ int main(int argc, char **argv)
     if (zandaka)
         zandaka->ButtonCalcZandakaClick();
     book.save(&form, QStringLiteral("balance-list.png"));
+
+    // A deposit booked under the e-money card's charge, then given the purse's category: its
+    // counter-entry moves from the card to the purse, with the balances. (The large amount goes first.)
+    form.BtnInputSheetClick();
+    form.ButtonGenkinClick();
+    if (mobu.TableDataGenkin->locate(QStringLiteral("Utiwake"), QStringLiteral("リフォーム")))
+        mobu.TableDataGenkin->deleteRecord();
+    form.ButtonBankClick();
+    typeRows(*mobu.TableDataBank, LedgerKind::Bank, {{"2026-12-18", 510, nullptr, nullptr, 0, 10000}});
+    mobu.TableDataBank->locate(QStringLiteral("Hizuke"), QDate(2026, 12, 18));
+    mobu.TableDataBank->setInt(QStringLiteral("HimokuCode"), 530);
+    mobu.TableDataBank->post();
+    form.ButtonGenkinClick();
+    if (auto *genkin = form.page<GenkinPage>(MobuPage::Genkin)) {
+        genkin->Grid->view()->horizontalScrollBar()->setValue(0);
+        genkin->Grid->view()->setFocus();
+    }
+    book.save(&form, QStringLiteral("firstweeks-counter-entry-follows.png"));
     return 0;
 }

@@ -26,6 +26,10 @@ private slots:
     void genkinCounterEntries_data();
     void genkinCounterEntries();
     void noCounterEntryOnLaterEdit();
+    void counterEntryFollowsItsRow_data();
+    void counterEntryFollowsItsRow();
+    void counterEntryEditFailsWhole_data();
+    void counterEntryEditFailsWhole();
     void cancelledNewRowDoesNotMakeNextEditNew();
     void rowWithoutDateIsRefusedWithoutCounterEntry();
     void failedEntryTakesItsCounterEntryAlong();
@@ -406,8 +410,183 @@ void TstLedger::noCounterEntryOnLaterEdit()
     b.genkin().checkBrowseMode();
     b.genkin().setString("Bikou", QStringLiteral("changed"));
     b.genkin().post();
-    QCOMPARE(b.rowsOf(LK::Genkin, 2010), QStringList{"2026-07-01 510 +3000"});
+    // The counter-entry follows the amount; it is never written a second time.
+    QCOMPARE(b.rowsOf(LK::Genkin, 2010), QStringList{"2026-07-01 510 +4000"});
     QCOMPARE(b.balances(LK::Genkin, 1010), QStringList{"-4000"});
+    QCOMPARE(b.balances(LK::Genkin, 2010), QStringList{"4000"});
+}
+
+namespace {
+// Every row of the book's cash and bank accounts: "<account>: <date> <category> ±amount".
+QStringList wholeBook(Book &b)
+{
+    QStringList out;
+    for (int k : {1010, 1020, 2010, 6010})
+        for (const QString &r : b.rowsOf(LK::Genkin, k))
+            out << QStringLiteral("%1: %2").arg(k).arg(r);
+    for (int k : {3010, 3020})
+        for (const QString &r : b.rowsOf(LK::Bank, k))
+            out << QStringLiteral("%1: %2").arg(k).arg(r);
+    return out;
+}
+
+// Every stored balance is what a walk from the opening balance gives.
+void verifyBalancesWalked(Book &b)
+{
+    const QList<QPair<LK, int>> accounts{{LK::Genkin, 1010}, {LK::Genkin, 1020}, {LK::Genkin, 2010}, {LK::Bank, 3010}, {LK::Bank, 3020}};
+    for (const auto &[k, kouza] : accounts) {
+        const QStringList stored = b.balances(k, kouza);
+        b.rules->recalcZandakaOf(k, kouza, QDate(2026, 6, 1));
+        QVERIFY2(b.balances(k, kouza) == stored, qPrintable(QStringLiteral("account %1: stored %2, walked %3")
+                                                                .arg(kouza)
+                                                                .arg(stored.join(QLatin1Char(' ')), b.balances(k, kouza).join(QLatin1Char(' ')))));
+    }
+}
+
+void secondPurse(Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (1020, '現金', 1, '小銭入れ')"));
+}
+
+// An edit as the grid makes it: "date", "amount", "category <code>", "account <code>" or "delete".
+void changeRow(Cursor &c, LK k, const QString &change)
+{
+    const QString what = change.section(QLatin1Char(' '), 0, 0);
+    const int code = change.section(QLatin1Char(' '), 1, 1).toInt();
+    if (what == QLatin1String("delete")) {
+        c.deleteRecord();
+        return;
+    }
+    if (what == QLatin1String("date"))
+        c.setDate("Hizuke", c.asDate("Hizuke").addDays(19));
+    else if (what == QLatin1String("amount")) {
+        const QString col = k == LK::Genkin ? (c.isNull("Sishutu") ? "Shuunyuu" : "Sishutu") : (c.isNull("Hikidasi") ? "Azukeire" : "Hikidasi");
+        c.setMoney(col, c.asMoney(col) + Money::yen(1000)); // the amount's change posts the row
+    } else if (what == QLatin1String("category"))
+        c.setInt("HimokuCode", code);
+    else
+        c.setInt("KouzaCode", code);
+    c.checkBrowseMode();
+}
+} // namespace
+
+// A row that wrote a counter-entry, edited or deleted: its counter-entry becomes what the row's new
+// values would write (moved, changed, deleted, or written on the account its new category or
+// account gives) and every balance moved is walked, in the row's transaction. A row that wrote
+// none gets none when edited.
+void TstLedger::counterEntryFollowsItsRow_data()
+{
+    QTest::addColumn<bool>("bank");
+    QTest::addColumn<int>("himoku");
+    QTest::addColumn<int>("out");
+    QTest::addColumn<int>("in");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("book");
+    // cash ledger, purse 1010 on 2026-07-01: a charge of the e-money card 2010, a borrowing from 6010
+    QTest::newRow("cash, charge: date") << false << ChargeSuica << 3000 << 0 << "date"
+                                        << QStringList{"1010: 2026-07-20 510 -3000", "2010: 2026-07-20 510 +3000"};
+    QTest::newRow("cash, charge: amount") << false << ChargeSuica << 3000 << 0 << "amount"
+                                          << QStringList{"1010: 2026-07-01 510 -4000", "2010: 2026-07-01 510 +4000"};
+    QTest::newRow("cash, charge: category tied to a borrowing") << false << ChargeSuica << 3000 << 0 << "category 520"
+                                                                << QStringList{"1010: 2026-07-01 520 -3000", "6010: 2026-07-01 520 +3000"};
+    QTest::newRow("cash, charge: category tied to nothing") << false << ChargeSuica << 3000 << 0 << "category 110"
+                                                            << QStringList{"1010: 2026-07-01 110 -3000"};
+    QTest::newRow("cash, charge: account another purse") << false << ChargeSuica << 3000 << 0 << "account 1020"
+                                                         << QStringList{"1020: 2026-07-01 510 -3000", "2010: 2026-07-01 510 +3000"};
+    QTest::newRow("cash, charge: account the e-money card") << false << ChargeSuica << 3000 << 0 << "account 2010"
+                                                            << QStringList{"2010: 2026-07-01 510 -3000"};
+    QTest::newRow("cash, charge: deleted") << false << ChargeSuica << 3000 << 0 << "delete" << QStringList{};
+    QTest::newRow("cash, borrowing: date") << false << Borrow << 0 << 50000 << "date"
+                                           << QStringList{"1010: 2026-07-20 520 +50000", "6010: 2026-07-20 520 -50000"};
+    QTest::newRow("cash, borrowing: amount") << false << Borrow << 0 << 50000 << "amount"
+                                             << QStringList{"1010: 2026-07-01 520 +51000", "6010: 2026-07-01 520 -51000"};
+    QTest::newRow("cash, borrowing: deleted") << false << Borrow << 0 << 50000 << "delete" << QStringList{};
+    QTest::newRow("cash, untied row: category tied, still none") << false << Shokuhi << 700 << 0 << "category 510"
+                                                                 << QStringList{"1010: 2026-07-01 510 -700"};
+    QTest::newRow("cash, untied row: deleted") << false << Shokuhi << 700 << 0 << "delete" << QStringList{};
+    // bank ledger, bank 3010 on 2026-07-01: to the purse, to bank 3020, a deposit from the e-money card
+    QTest::newRow("bank, to purse: date") << true << ToPurse << 10000 << 0 << "date"
+                                          << QStringList{"1010: 2026-07-20 530 +10000", "3010: 2026-07-20 530 -10000"};
+    QTest::newRow("bank, to purse: amount") << true << ToPurse << 10000 << 0 << "amount"
+                                            << QStringList{"1010: 2026-07-01 530 +11000", "3010: 2026-07-01 530 -11000"};
+    QTest::newRow("bank, to purse: category tied to bank 3020") << true << ToPurse << 10000 << 0 << "category 540"
+                                                                << QStringList{"3010: 2026-07-01 540 -10000", "3020: 2026-07-01 540 +10000"};
+    QTest::newRow("bank, to purse: account 3020") << true << ToPurse << 10000 << 0 << "account 3020"
+                                                  << QStringList{"1010: 2026-07-01 530 +10000", "3020: 2026-07-01 530 -10000"};
+    QTest::newRow("bank, to purse: deleted") << true << ToPurse << 10000 << 0 << "delete" << QStringList{};
+    QTest::newRow("bank, to bank: date") << true << ToBankB << 800 << 0 << "date"
+                                         << QStringList{"3010: 2026-07-20 540 -800", "3020: 2026-07-20 540 +800"};
+    QTest::newRow("bank, to bank: category tied to the purse") << true << ToBankB << 800 << 0 << "category 530"
+                                                               << QStringList{"1010: 2026-07-01 530 +800", "3010: 2026-07-01 530 -800"};
+    QTest::newRow("bank, to bank: account its own target") << true << ToBankB << 800 << 0 << "account 3020"
+                                                           << QStringList{"3020: 2026-07-01 540 -800"};
+    QTest::newRow("bank, to bank: deleted") << true << ToBankB << 800 << 0 << "delete" << QStringList{};
+    QTest::newRow("bank, deposit from e-money: category tied to the purse") << true << ChargeSuica << 0 << 10000 << "category 530"
+                                                                            << QStringList{"1010: 2026-07-01 530 -10000", "3010: 2026-07-01 530 +10000"};
+    QTest::newRow("bank, deposit from e-money: amount") << true << ChargeSuica << 0 << 10000 << "amount"
+                                                        << QStringList{"2010: 2026-07-01 510 -11000", "3010: 2026-07-01 510 +11000"};
+    QTest::newRow("bank, untied row: category tied, still none") << true << Shokuhi << 900 << 0 << "category 540"
+                                                                 << QStringList{"3010: 2026-07-01 540 -900"};
+}
+
+void TstLedger::counterEntryFollowsItsRow()
+{
+    QFETCH(bool, bank);
+    QFETCH(int, himoku);
+    QFETCH(int, out);
+    QFETCH(int, in);
+    QFETCH(QString, change);
+    QFETCH(QStringList, book);
+    Book b(secondPurse);
+    b.setOpening(1010, 2026, 100000);
+    b.setOpening(3010, 2026, 100000);
+    // Rows before and after, whose balances the change moves.
+    b.insertCash(QDate(2026, 6, 1), 2010, Shokuhi, 100);
+    b.insertCash(QDate(2026, 12, 1), 2010, Shokuhi, 100);
+    b.insertBank(QDate(2026, 12, 1), 3020, Shokuhi, 100);
+    for (int kouza : {2010, 3020})
+        b.rules->recalcZandakaOf(kouza == 2010 ? LK::Genkin : LK::Bank, kouza, QDate(2026, 6, 1));
+    const LK k = bank ? LK::Bank : LK::Genkin;
+    b.choose(bank ? 3010 : 1010, 2026);
+    b.typeRow(k, QDate(2026, 7, 1), himoku, out, in);
+    verifyBalancesWalked(b);
+    QVERIFY(b.rules->cursor(k).locate("Hizuke", QDate(2026, 7, 1)));
+    changeRow(b.rules->cursor(k), k, change);
+    QStringList got = wholeBook(b);
+    got.removeAll(QStringLiteral("2010: 2026-06-01 110 -100"));
+    got.removeAll(QStringLiteral("2010: 2026-12-01 110 -100"));
+    got.removeAll(QStringLiteral("3020: 2026-12-01 110 -100"));
+    QCOMPARE(got, book);
+    verifyBalancesWalked(b);
+    QVERIFY(b.msgs.shown.isEmpty());
+}
+
+// The walk fails after the row and its counter-entry were written: neither the edit nor the
+// delete is kept, nor any balance.
+void TstLedger::counterEntryEditFailsWhole_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("date") << "date";
+    QTest::newRow("category") << "category 540";
+    QTest::newRow("delete") << "delete";
+}
+
+void TstLedger::counterEntryEditFailsWhole()
+{
+    QFETCH(QString, change);
+    Book b;
+    b.insertBank(QDate(2026, 7, 10), 3010, Shokuhi, 500); // its balance moves with the row
+    b.choose(3010, 2026);
+    b.typeRow(LK::Bank, QDate(2026, 7, 1), ToPurse, 10000);
+    const QStringList before = wholeBook(b);
+    const QStringList purse = b.balances(LK::Genkin, 1010), bank = b.balances(LK::Bank, 3010);
+    b.db().exec(QStringLiteral("CREATE TRIGGER NyuuryokuDataBank.FailWalk BEFORE UPDATE OF Zandaka ON NyuuryokuDataBank "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    QVERIFY(b.bank().locate("Hizuke", QDate(2026, 7, 1)));
+    QVERIFY_THROWS_EXCEPTION(EngineError, changeRow(b.bank(), LK::Bank, change));
+    QCOMPARE(wholeBook(b), before);
+    QCOMPARE(b.balances(LK::Genkin, 1010), purse);
+    QCOMPARE(b.balances(LK::Bank, 3010), bank);
 }
 
 void TstLedger::cancelledNewRowDoesNotMakeNextEditNew()
@@ -550,13 +729,16 @@ void TstLedger::bankBalances()
     b.typeRow(LK::Bank, QDate(2026, 1, 25), Kyuuyo, 0, 250000);
     b.typeRow(LK::Bank, QDate(2026, 1, 5), Shokuhi, 30000);
     QCOMPARE(b.balances(LK::Bank, 3010), (QStringList{"-", "70000", "320000"}));
-    // "指定しない": no recalculation, by button or by amount.
+    // "指定しない": the button walks nothing, but a post walks its row's account in the post's
+    // transaction, whatever the ledger lists.
     b.rules->setKouzaShitei(LK::Bank, false);
     b.bank().last();
     b.bank().setMoney("Azukeire", Money::yen(1));
     b.bank().post();
+    QCOMPARE(b.balances(LK::Bank, 3010), (QStringList{"-", "70000", "70001"}));
+    b.db().exec(QStringLiteral("UPDATE NyuuryokuDataBank SET Zandaka = NULL"));
     QVERIFY(!b.rules->recalcZandaka(LK::Bank, true));
-    QCOMPARE(b.balances(LK::Bank, 3010), (QStringList{"-", "70000", "320000"}));
+    QCOMPARE(b.balances(LK::Bank, 3010), (QStringList{"-", "-", "-"}));
     // The bank button asks, whatever the account.
     b.rules->setKouzaShitei(LK::Bank, true);
     b.dm->CurKouzaCode = 3010;
@@ -808,8 +990,10 @@ void TstLedger::carryOverOverwritesOnlyOpening()
         db.exec("INSERT INTO ZandakaList (KouzaCode, KaikeiNendo, KishuZandaka, KimatuZandaka) VALUES "
                 "(1010, 2009, 1000 * 10000, NULL), (3010, 2009, 5000 * 10000, NULL), (1010, 2010, 1 * 10000, 111 * 10000), "
                 "(2010, 2010, 2 * 10000, 222 * 10000)");
+        db.exec("INSERT INTO NendoList (KaikeiNendo, NendoKaisibi, NendoShuuryoubi) VALUES (2010, '2010-01-01', '2010-12-31')");
     });
     b.insertCash(QDate(2009, 6, 1), 1010, Shokuhi, 400);
+    b.insertCash(QDate(2010, 3, 1), 1010, Shokuhi, 100);
     ZandakaRules &z = ZandakaRules::install(*b.dm);
     z.setMainWindowExists(true);
     b.db().exec("DELETE FROM KouzaList WHERE KouzaCode NOT IN (1010, 2010, 3010)");
@@ -824,6 +1008,8 @@ void TstLedger::carryOverOverwritesOnlyOpening()
                    .arg(r.isNull(i, "KimatuZandaka") ? QStringLiteral("-") : QString::number(r.toMoney(i, "KimatuZandaka").toYen()));
     QCOMPARE(got, (QStringList{"1010:600:111", "2010:0:222", "3010:5000:-"}));
     QCOMPARE(b.msgs.texts("confirm"), QStringList{ZandakaTexts::AskCarryOver});
+    // The next year's balances walked from the opening balance carried, with it.
+    QCOMPARE(b.balances(LK::Genkin, 1010), (QStringList{"-", "500"}));
 }
 
 void TstLedger::carryOverAllYearsTakesLatest()

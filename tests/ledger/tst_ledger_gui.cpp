@@ -7,6 +7,7 @@
 #include "ledger/LedgerPage.h"
 #include "ledger/PickListWidget.h"
 #include "summary/ZandakaListPage.h"
+#include "widgets/CaptionDBNavi.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,7 @@ private slots:
     void radioButtonsSwitchAccountChoice();
     void enterMovesThroughTheAmountDialog();
     void carryOverButtonFollowsComputation();
+    void counterEntryFollowsByKeys();
 
 private:
     RecordingMessages m_rec;
@@ -294,6 +296,58 @@ void TstLedgerGui::carryOverButtonFollowsComputation()
     QTest::mouseClick(page.CheckBoxZandakaNendo, Qt::LeftButton);
     QVERIFY(!page.ComboZandakaNendo->isEnabled());
     QCOMPARE(b.dm->TableFilteredZandakaList->recordCount(), 14);
+}
+
+// The bank deposit of a household's first weeks: 10,000 in a category tied to the e-money card
+// writes the card's counter-entry; the category changed by keys to one tied to the purse moves the
+// counter-entry to the purse, and the row deleted takes it along. Every balance stays right.
+void TstLedgerGui::counterEntryFollowsByKeys()
+{
+    Book b;
+    b.setOpening(3010, 2026, 100000);
+    b.setOpening(1010, 2026, 5000);
+    BankPage page(*b.dm);
+    openPage(page, 2026);
+    QCOMPARE(b.dm->CurKouzaCode, 3010);
+    CursorGridView *view = page.Grid->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Insert);
+    typeText(QStringLiteral("2026/07/01"));
+    enter();                 // date -> account
+    enter();                 // the page's account -> category
+    typeText(QStringLiteral("S")); // Suicaチャージ, tied to the card 2010
+    enter();
+    enter();                 // sub-item
+    enter();                 // withdrawal
+    typeText(QStringLiteral("10000")); // deposit
+    enter();
+    QCOMPARE(b.rowsOf(LedgerKind::Bank, 3010), QStringList{"2026-07-01 510 +10000"});
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 2010), QStringList{"2026-07-01 510 -10000"});
+    QCOMPARE(b.balances(LedgerKind::Genkin, 2010), QStringList{"-10000"});
+    // Escape drops the new row the last Enter may have begun; back on the row's category.
+    GuiKeys::key(Qt::Key_Escape);
+    GuiKeys::key(Qt::Key_Up);
+    GuiKeys::key(Qt::Key_Home);
+    GuiKeys::key(Qt::Key_Right);
+    GuiKeys::key(Qt::Key_Right);
+    QCOMPARE(view->currentIndex().column(), page.Grid->model()->columnOf("HimokuCode"));
+    typeText(QStringLiteral("現")); // 現金引出し, tied to the purse
+    enter();
+    GuiKeys::key(Qt::Key_Down); // leaving the row saves it
+    GuiKeys::key(Qt::Key_Escape);
+    QCOMPARE(b.bank().state(), Cursor::State::Browse);
+    QCOMPARE(b.rowsOf(LedgerKind::Bank, 3010), QStringList{"2026-07-01 530 +10000"});
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 2010), QStringList{});
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{"2026-07-01 530 -10000"});
+    QCOMPARE(b.balances(LedgerKind::Genkin, 1010), QStringList{"-5000"});
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), QStringList{"110000"});
+    QCOMPARE(page.Grid->model()->cellText(0, page.Grid->model()->columnOf("Zandaka")), QStringLiteral("110,000"));
+    // Deleted: the purse's row goes with it.
+    m_rec.confirmAnswers = {true};
+    QTest::mouseClick(page.Navi->button(TCaptionDBNavi::Delete), Qt::LeftButton);
+    QCOMPARE(b.rowsOf(LedgerKind::Bank, 3010), QStringList{});
+    QCOMPARE(b.rowsOf(LedgerKind::Genkin, 1010), QStringList{});
+    QVERIFY(b.msgs.shown.isEmpty());
 }
 
 QTEST_MAIN(TstLedgerGui)

@@ -6,6 +6,7 @@
 #include "engine/Database.h"
 #include "engine/FolderCheck.h"
 #include "ledger/LedgerRules.h"
+#include "ledger/LedgerWalk.h"
 #include "master/FiscalYear.h"
 #include "reindex/Reindex.h"
 #include "summary/DtmShuukei.h"
@@ -14,7 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <sqlcipher/sqlite3.h>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace Torture {
 
@@ -39,6 +43,15 @@ void Committed::read(const QByteArray &out)
         const QByteArray v = line.mid(2).trimmed();
         if (line[0] == 'T')
             transfers.insert(v.toLongLong());
+        else if (line[0] == 'd')
+            deleting.insert(v.toLongLong());
+        else if (line[0] == 'D') {
+            transfers.remove(v.toLongLong());
+            ++deletes;
+        } else if (line[0] == 'E')
+            ++edits;
+        else if (line[0] == 'B' || line[0] == 'C')
+            ++plainRows;
         else if (line[0] == 'S')
             summaries.insert(QString::fromLatin1(v));
         else if (line[0] == 'R')
@@ -78,15 +91,65 @@ public:
 void chooseBank(TDtmMobu &dm, LedgerRules &rules)
 {
     const auto d = FiscalYear::days(Year, 12);
-    dm.CurKouzaCode = Bank;
     dm.CurNendo = Year;
     dm.CurNendoKaisibi = d->first;
     dm.CurNendoShuuryoubi = d->second;
+    dm.CurKouzaCode = Purse;
+    rules.refilter(LedgerKind::Genkin);
+    dm.CurKouzaCode = Bank;
     rules.refilter(LedgerKind::Bank);
+}
+
+// The kill at a named write: step('<kind>') counts the writes of a kind (temporary triggers call
+// it) and the commit hook counts commits.
+QString g_killKind;
+int g_killAt = 0;
+QHash<QString, int> g_seen;
+void die() { ::kill(::getpid(), SIGKILL); }
+void stepFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString kind = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    if (kind == g_killKind && ++g_seen[kind] == g_killAt)
+        die();
+    sqlite3_result_null(ctx);
+}
+int onCommit(void *)
+{
+    if (g_killKind == QLatin1String("commit") && ++g_seen[g_killKind] == g_killAt)
+        die();
+    return 0;
+}
+void armKill(Database &db, const QString &killAt)
+{
+    g_killKind = killAt.section(QLatin1Char(':'), 0, 0);
+    g_killAt = killAt.section(QLatin1Char(':'), 1, 1).toInt();
+    sqlite3 *h = db.handle();
+    sqlite3_create_function(h, "step", 1, SQLITE_UTF8, nullptr, &stepFunction, nullptr, nullptr);
+    for (const QString &table : {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData")}) {
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER KillRow%1 AFTER INSERT ON %1.%1 BEGIN SELECT step('row'); END").arg(table));
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER KillZandaka%1 AFTER UPDATE OF Zandaka ON %1.%1 "
+                               "WHEN OLD.Zandaka IS NOT NEW.Zandaka BEGIN SELECT step('zandaka'); END")
+                    .arg(table));
+    }
+    sqlite3_commit_hook(h, &onCommit, nullptr);
+}
+
+QDate randomDay(QRandomGenerator &rng) { return QDate(Year, 1 + int(rng.bounded(12)), 1 + int(rng.bounded(28))); }
+
+// A transfer row of the bank ledger at random, made current; its amount in yen (0: none found).
+qint64 pickTransfer(Cursor &c, QRandomGenerator &rng)
+{
+    const int n = c.recordCount();
+    for (int tries = 0; n > 0 && tries < 8; ++tries) {
+        c.moveTo(int(rng.bounded(quint32(n))));
+        if (c.asInt(QStringLiteral("HimokuCode")) == ToPurse)
+            return c.asMoney(QStringLiteral("Hikidasi")).raw() / Money::Scale;
+    }
+    return 0;
 }
 } // namespace
 
-int runWriter(const QString &folder, quint32 seed)
+int runWriter(const QString &folder, quint32 seed, const QString &killAt)
 {
     Knows msgs;
     TDtmMobu dm(msgs);
@@ -100,20 +163,47 @@ int runWriter(const QString &folder, quint32 seed)
     Database &db = dm.DatabaseMobu;
     qint64 amount = db.select(QStringLiteral("SELECT max(Hikidasi) FROM NyuuryokuDataBank WHERE HimokuCode = 299")).value(0, 0).toLongLong() / 10000;
     QRandomGenerator rng(seed);
+    const bool rowsOnly = !killAt.isEmpty();
+    if (rowsOnly)
+        armKill(db, killAt);
     say("ready", QStringLiteral("1"));
     for (;;) {
-        const int op = int(rng.bounded(100));
-        if (op < 55) {
+        const int op = int(rng.bounded(rowsOnly ? 59 : 100));
+        Cursor &bank = *dm.TableDataBank;
+        if (op < 35) {
             // A withdrawal typed into the bank ledger; its purse counter-entry is written with it.
-            Cursor &c = *dm.TableDataBank;
             ++amount;
-            c.append();
-            c.setDate(QStringLiteral("Hizuke"), QDate(Year, 1 + int(rng.bounded(12)), 1 + int(rng.bounded(28))));
-            c.setInt(QStringLiteral("HimokuCode"), ToPurse);
-            c.setMoney(QStringLiteral("Hikidasi"), Money::yen(amount));
-            c.checkBrowseMode();
+            bank.append();
+            bank.setDate(QStringLiteral("Hizuke"), randomDay(rng));
+            bank.setInt(QStringLiteral("HimokuCode"), ToPurse);
+            bank.setMoney(QStringLiteral("Hikidasi"), Money::yen(amount));
+            bank.checkBrowseMode();
             say("T", QString::number(amount));
-        } else if (op < 75) {
+        } else if (op < 49) {
+            // A row of no counter-entry, on the bank or in the purse.
+            const bool inBank = op < 42;
+            Cursor &c = inBank ? bank : *dm.TableDataGenkin;
+            c.append();
+            c.setDate(QStringLiteral("Hizuke"), randomDay(rng));
+            c.setInt(QStringLiteral("HimokuCode"), Plain);
+            c.setInt(QStringLiteral("KouzaCode"), inBank ? Bank : Purse);
+            c.setMoney(inBank ? QStringLiteral("Hikidasi") : QStringLiteral("Sishutu"), Money::yen(1 + rng.bounded(5000)));
+            c.checkBrowseMode();
+            say(inBank ? "B" : "C", QStringLiteral("1"));
+        } else if (op < 55) {
+            // A transfer's date changed: its counter-entry follows.
+            if (const qint64 a = pickTransfer(bank, rng)) {
+                bank.setDate(QStringLiteral("Hizuke"), randomDay(rng));
+                bank.post();
+                say("E", QString::number(a));
+            }
+        } else if (op < 59) {
+            if (const qint64 a = pickTransfer(bank, rng)) {
+                say("d", QString::number(a));
+                bank.deleteRecord();
+                say("D", QString::number(a));
+            }
+        } else if (op < 77) {
             shuukei.NenkanShuukeiExec(Year);
             say("S", summaryFingerprint(db));
         } else if (op < 93) {
@@ -134,6 +224,51 @@ int runWriter(const QString &folder, quint32 seed)
         }
     }
 }
+
+namespace {
+// Every stored running balance against the walk from its fiscal year's opening balance.
+QStringList wrongBalances(Database &db)
+{
+    QStringList problems;
+    const QueryResult years = db.select(QStringLiteral("SELECT KaikeiNendo, NendoKaisibi, NendoShuuryoubi FROM NendoList ORDER BY KaikeiNendo"));
+    struct Ledger {
+        QString table, plus, minus;
+        int from, to;
+    };
+    for (const Ledger &l : {Ledger{QStringLiteral("NyuuryokuData"), QStringLiteral("Shuunyuu"), QStringLiteral("Sishutu"), 1000, 2999},
+                            Ledger{QStringLiteral("NyuuryokuDataBank"), QStringLiteral("Azukeire"), QStringLiteral("Hikidasi"), 3000, 3999}}) {
+        for (int y = 0; y < years.size(); ++y) {
+            const Params days{{QStringLiteral("a"), years.value(y, QStringLiteral("NendoKaisibi"))},
+                              {QStringLiteral("b"), years.value(y, QStringLiteral("NendoShuuryoubi"))},
+                              {QStringLiteral("f"), l.from}, {QStringLiteral("t"), l.to}};
+            const QueryResult rows = db.select(QStringLiteral("SELECT RecordID, KouzaCode, %2 AS Plus, %3 AS Minus, Zandaka FROM %1 "
+                                                              "WHERE Hizuke BETWEEN :a AND :b AND KouzaCode BETWEEN :f AND :t "
+                                                              "ORDER BY KouzaCode, Hizuke, RecordID")
+                                                   .arg(l.table, l.plus, l.minus),
+                                               days);
+            for (int i = 0; i < rows.size();) {
+                const qint64 kouza = rows.toInt(i, QStringLiteral("KouzaCode"));
+                QList<LedgerWalk::BalanceRow> walk;
+                for (; i < rows.size() && rows.toInt(i, QStringLiteral("KouzaCode")) == kouza; ++i)
+                    walk.append({rows.toInt(i, QStringLiteral("RecordID")), LedgerWalk::moneyOf(rows.value(i, QStringLiteral("Plus"))),
+                                 LedgerWalk::moneyOf(rows.value(i, QStringLiteral("Minus"))), rows.value(i, QStringLiteral("Zandaka"))});
+                const QueryResult open = db.select(QStringLiteral("SELECT KishuZandaka FROM ZandakaList WHERE KouzaCode = :k AND KaikeiNendo = :y"),
+                                                   {{QStringLiteral("k"), kouza}, {QStringLiteral("y"), years.value(y, QStringLiteral("KaikeiNendo"))}});
+                const Money opening = open.isEmpty() ? Money() : open.toMoney(0, QStringLiteral("KishuZandaka"));
+                const auto wrong = LedgerWalk::wrongBalances(opening, walk);
+                if (!wrong.isEmpty())
+                    problems << QStringLiteral("wrong balance: %1 of %2 rows of account %3 in year %4 (first: RecordID %5)")
+                                    .arg(wrong.size())
+                                    .arg(walk.size())
+                                    .arg(kouza)
+                                    .arg(years.toInt(y, QStringLiteral("KaikeiNendo")))
+                                    .arg(wrong.first().first);
+            }
+        }
+    }
+    return problems;
+}
+} // namespace
 
 QStringList check(const QString &folder, Committed &committed)
 {
@@ -163,6 +298,13 @@ QStringList check(const QString &folder, Committed &committed)
         // Every transfer complete or absent, every committed one present.
         const QueryResult bank = db.select(QStringLiteral("SELECT Hikidasi / 10000 AS y, count(*) AS n FROM NyuuryokuDataBank WHERE HimokuCode = 299 GROUP BY Hikidasi"));
         const QueryResult cash = db.select(QStringLiteral("SELECT Shuunyuu / 10000 AS y, count(*) AS n FROM NyuuryokuData WHERE HimokuCode = 299 AND KouzaCode = 1010 GROUP BY Shuunyuu"));
+        // Both halves of a transfer on one date (an edited date carried to the counter-entry).
+        const QueryResult apart = db.select(QStringLiteral("SELECT b.Hikidasi / 10000 AS y FROM NyuuryokuDataBank b JOIN NyuuryokuData c "
+                                                           "ON c.HimokuCode = 299 AND c.KouzaCode = 1010 AND c.Shuunyuu = b.Hikidasi "
+                                                           "WHERE b.HimokuCode = 299 AND c.Hizuke <> b.Hizuke"));
+        for (int i = 0; i < apart.size(); ++i)
+            problems << QStringLiteral("transfer %1 on two dates").arg(apart.toInt(i, QStringLiteral("y")));
+        problems << wrongBalances(db);
         QHash<qint64, int> bankRows, cashRows;
         for (int i = 0; i < bank.size(); ++i)
             bankRows.insert(bank.toInt(i, QStringLiteral("y")), int(bank.toInt(i, QStringLiteral("n"))));
@@ -174,7 +316,7 @@ QStringList check(const QString &folder, Committed &committed)
             if (bankRows.value(y) != 1 || cashRows.value(y) != 1)
                 problems << QStringLiteral("transfer %1 half-written: %2 bank rows, %3 purse rows").arg(y).arg(bankRows.value(y)).arg(cashRows.value(y));
         for (qint64 y : committed.transfers)
-            if (!all.contains(y))
+            if (!all.contains(y) && !committed.deleting.contains(y))
                 problems << QStringLiteral("committed transfer %1 lost").arg(y);
         // The nine money tables under one password or none.
         int encrypted = 0;

@@ -1,7 +1,8 @@
 // The torture run: kills a writer of the program's own multi-file operations at random moments and
 // checks the folder after each kill, reopened as the program reopens it.
 //   torture [--kills N] [--seed S] [--folder DIR] [--max-wait-ms M]
-// Prints the figures and exits non-zero when any check failed. (torture --writer DIR SEED is the child.)
+// Prints the figures and exits non-zero when any check failed. (torture --writer DIR SEED [KILLAT] is
+// the child; KILLAT makes it kill itself at a named write, see Torture::runWriter.)
 #include "Torture.h"
 #include "TestSupport.h"
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--writer"))
-        return Torture::runWriter(args.value(2), args.value(3).toUInt());
+        return Torture::runWriter(args.value(2), args.value(3).toUInt(), args.value(4));
 
     int kills = 40, maxWait = 600;
     quint32 seed = QRandomGenerator::global()->generate();
@@ -65,9 +66,9 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    std::printf("torture: %d kills in %lld ms; committed %d transfers, %d summaries, %d index rebuilds, %d password changes; "
-                "%d kills with broken invariants, %d writer errors\n",
-                done, clock.elapsed(), int(committed.transfers.size()), int(committed.summaries.size()), committed.rebuilds,
-                committed.passwordChanges, failedKills, writerErrors);
+    std::printf("torture: %d kills in %lld ms; committed %d transfers (%d dates changed, %d deleted), %d plain rows, %d summaries, "
+                "%d index rebuilds, %d password changes; %d kills with broken invariants (every stored balance walked), %d writer errors\n",
+                done, clock.elapsed(), int(committed.transfers.size()), committed.edits, committed.deletes, committed.plainRows,
+                int(committed.summaries.size()), committed.rebuilds, committed.passwordChanges, failedKills, writerErrors);
     return failedKills || writerErrors ? 1 : 0;
 }

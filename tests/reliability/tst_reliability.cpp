@@ -8,6 +8,7 @@
 #include "engine/ErrorText.h"
 #include "engine/FolderLock.h"
 #include "summary/DtmShuukei.h"
+#include "tools/PasswordRules.h"
 #include "widgets/Dialogs.h"
 #include <QProcess>
 #include <QtTest>
@@ -320,6 +321,83 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("SQL")) && !text.contains(QStringLiteral("malformed")), qPrintable(text));
     }
 
+    // A money table damaged in a folder with a password: the right password opens the other tables,
+    // so the table is damaged, not locked. The start asks once and shows the box a plain folder
+    // shows (the table, its file, the newest automatic backup), never "wrong password".
+    void damagedMoneyTableUnderPassword_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const QString &t : PasswordRules::tables())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void damagedMoneyTableUnderPassword()
+    {
+        QFETCH(QString, table);
+        const QString password = QStringLiteral("Kagi2026");
+        {
+            Database db;
+            db.registerTables(Tables::all());
+            db.open(folder->path());
+            PasswordRules::change(db, password);
+        }
+        const QString path = file(table + QStringLiteral(".dat"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(100, '\0'));
+        }
+        const auto hint = std::exchange(TDtmMobu::backupHint, [](const QString &) { return QStringLiteral("\r\n（最新の自動バックアップ）"); });
+        msgs.passwordAnswers = {password, password, password};
+        {
+            TDtmMobu dm(msgs);
+            QCOMPARE(start(dm), TDtmMobu::StartResult::Terminate);
+        }
+        TDtmMobu::backupHint = hint;
+        QCOMPARE(msgs.texts(QStringLiteral("password")).size(), 1);
+        msgs.passwordAnswers.clear();
+        QCOMPARE(msgs.texts(QStringLiteral("error")), QStringList{ErrorText::damagedTable(table, path) + QStringLiteral("\r\n（最新の自動バックアップ）")});
+        QCOMPARE(msgs.texts(QStringLiteral("warning")), QStringList{QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。")});
+    }
+
+    // The start's password prompt says when the last answer was wrong, and the box that ends the
+    // start after the third says that the password was wrong three times.
+    void wrongPasswordSaidSo_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // "-": cancel
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QString>("ending");
+        const QString wrong = QStringLiteral("パスワードが違います。");
+        const QString ended = QStringLiteral("データベースへ接続できないため、\r\n起動を中止します。");
+        QTest::newRow("right at once") << QStringList{"Kagi2026"} << true << QStringList{""} << QString();
+        QTest::newRow("wrong, then right") << QStringList{"x", "Kagi2026"} << true << QStringList{"", wrong} << QString();
+        QTest::newRow("wrong twice, then right") << QStringList{"x", "y", "Kagi2026"} << true << QStringList{"", wrong, wrong} << QString();
+        QTest::newRow("wrong three times") << QStringList{"x", "y", "z"} << false << QStringList{"", wrong, wrong}
+                                           << QStringLiteral("パスワードが3回とも違っていました。\r\n") + ended;
+        QTest::newRow("wrong, then cancelled") << QStringList{"x", "-"} << false << QStringList{"", wrong} << ended;
+    }
+    void wrongPasswordSaidSo()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, starts);
+        QFETCH(QStringList, notes);
+        QFETCH(QString, ending);
+        {
+            Database db;
+            db.registerTables(Tables::all());
+            db.open(folder->path());
+            PasswordRules::change(db, QStringLiteral("Kagi2026"));
+        }
+        msgs.passwordAnswers.clear();
+        for (const QString &a : answers)
+            msgs.passwordAnswers << (a == QLatin1String("-") ? std::nullopt : std::optional<QString>(a));
+        TDtmMobu dm(msgs);
+        QCOMPARE(start(dm) == TDtmMobu::StartResult::Ok, starts);
+        QCOMPARE(msgs.passwordNotes, notes);
+        QCOMPARE(msgs.texts(QStringLiteral("warning")), ending.isEmpty() ? QStringList() : QStringList{ending});
+        QVERIFY(msgs.texts(QStringLiteral("error")).isEmpty());
+    }
+
     // A file the user may not read, a folder or files the user may not write: said at the start,
     // with the reason and without SQLite's words or a URI, and the program does not start.
     void unusableFolder_data()
@@ -402,6 +480,12 @@ private slots:
         QTest::newRow("summary half-written") << QStringLiteral("DELETE FROM NenkanShuukeihyou WHERE Block = 2") << QStringLiteral("summary");
         QTest::newRow("index gone") << QStringLiteral("DROP INDEX NyuuryokuDataBank.NyuuryokuDataBank_Primary") << QStringLiteral("index");
         QTest::newRow("stray file") << QStringLiteral("file") << QStringLiteral("file left");
+        QTest::newRow("balance not walked") << QStringLiteral("UPDATE NyuuryokuDataBank SET Zandaka = NULL WHERE RecordID = (SELECT max(RecordID) FROM NyuuryokuDataBank)")
+                                            << QStringLiteral("wrong balance");
+        QTest::newRow("purse balance stale") << QStringLiteral("UPDATE NyuuryokuData SET Zandaka = Zandaka + 10000")
+                                             << QStringLiteral("wrong balance");
+        QTest::newRow("counter-entry on another day") << QStringLiteral("UPDATE NyuuryokuData SET Hizuke = '2026-12-31' WHERE HimokuCode = 299")
+                                                      << QStringLiteral("two dates");
     }
     void tortureCheckerNotices()
     {
@@ -432,7 +516,8 @@ private slots:
             db.addPassword(Torture::Password);
             db.open(book);
             for (const QString &sql : breakage.split(QStringLiteral("; "))) {
-                db.attach(sql.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('.'), 0, 0));
+                const int tableWord = sql.startsWith(QLatin1String("UPDATE")) ? 1 : 2;
+                db.attach(sql.section(QLatin1Char(' '), tableWord, tableWord).section(QLatin1Char('.'), 0, 0));
                 db.exec(sql);
             }
         }
@@ -441,6 +526,41 @@ private slots:
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
         else
             QVERIFY2(problems.join(QStringLiteral("\n")).contains(noticed), qPrintable(problems.join(QStringLiteral("\n"))));
+    }
+
+    // Typed rows (transfers with their counter-entries, plain bank and purse rows, a transfer's date
+    // changed, a transfer deleted) killed at the insert of a row, at a balance written by the walk
+    // and inside a commit: the row, its counter-entry and every balance they move are there together
+    // or not at all.
+    void balancesWithTheirRowWhenKilled_data()
+    {
+        QTest::addColumn<QString>("killAt");
+        for (int n : {1, 2, 3, 5, 8, 13, 21})
+            QTest::newRow(qPrintable(QStringLiteral("row %1").arg(n))) << QStringLiteral("row:%1").arg(n);
+        for (int n : {1, 2, 3, 4, 6, 9, 15, 30, 60})
+            QTest::newRow(qPrintable(QStringLiteral("balance %1").arg(n))) << QStringLiteral("zandaka:%1").arg(n);
+        for (int n : {1, 2, 3, 4, 6, 10, 17, 25})
+            QTest::newRow(qPrintable(QStringLiteral("commit %1").arg(n))) << QStringLiteral("commit:%1").arg(n);
+    }
+    void balancesWithTheirRowWhenKilled()
+    {
+        QFETCH(QString, killAt);
+        const QString book = folder->path() + QStringLiteral("/MobuTable");
+        Torture::seed(book);
+        Torture::Committed committed;
+        // Two writers: the second meets the first one's rows.
+        for (const QString &seed : {QStringLiteral("11"), QStringLiteral("12")}) {
+            QProcess child;
+            child.start(QStringLiteral(TORTURE), {QStringLiteral("--writer"), book, seed, killAt});
+            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit); // it killed itself at the write named
+            const QByteArray out = child.readAllStandardOutput();
+            QVERIFY(out.startsWith("ready"));
+            committed.read(out);
+            const QStringList problems = Torture::check(book, committed);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
+        }
     }
 
     // A writer killed after a summary's commit but before it said so leaves a summary no line names;
@@ -468,8 +588,13 @@ private slots:
             db.attach(QStringLiteral("NyuuryokuData"));
             const Params row{{QStringLiteral("d"), QDate(Torture::Year, 6, 1)}, {QStringLiteral("h"), Torture::ToPurse},
                              {QStringLiteral("m"), QVariant::fromValue(Money::yen(5))}};
-            db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Hikidasi, KouzaCode) VALUES (:d, :h, :m, 3010)"), row);
-            db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Shuunyuu, KouzaCode) VALUES (:d, :h, :m, 1010)"), row);
+            // With their balances: the only rows of their accounts.
+            db.exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Hikidasi, KouzaCode, Zandaka) VALUES (:d, :h, :m, 3010, "
+                                   "(SELECT KishuZandaka FROM ZandakaList WHERE KouzaCode = 3010) - :m)"),
+                    row);
+            db.exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, Shuunyuu, KouzaCode, Zandaka) VALUES (:d, :h, :m, 1010, "
+                                   "(SELECT KishuZandaka FROM ZandakaList WHERE KouzaCode = 1010) + :m)"),
+                    row);
         }
         const QStringList problems = Torture::check(book, committed);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));

@@ -52,9 +52,22 @@ public:
     std::optional<QString> password(const QString &table) override
     {
         shown.append({QStringLiteral("password"), table});
+        passwordNotes.append(QString());
         return passwordAnswers.isEmpty() ? std::nullopt : passwordAnswers.takeFirst();
+    }
+    // What each prompt said above its own text ("" for none), in the order of the prompts.
+    QStringList passwordNotes;
+    std::optional<QString> passwordAgain(const QString &table, const QString &note) override
+    {
+        std::optional<QString> answer = password(table);
+        passwordNotes.last() = note;
+        return answer;
     }
     QStringList texts(const QString &kind = {}) const;
     bool has(const QString &kind, const QString &text) const;
-    void clear() { shown.clear(); }
+    void clear()
+    {
+        shown.clear();
+        passwordNotes.clear();
+    }
 };
