@@ -96,7 +96,8 @@ void DueEntriesDialog::cycleAction(int row)
 
 bool DueEntriesDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Table && event->type() == QEvent::KeyPress && Table->state() != QAbstractItemView::EditingState) {
+    // While a cell is edited its editor has the keys; a Space reaching the table is a choice.
+    if (watched == Table && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
             cycleAction(Table->currentRow());

@@ -4,16 +4,21 @@
 #include "GuiKeys.h"
 #include "MainWindowFixture.h"
 #include "app/FormMobuly.h"
+#include "data/Tables.h"
 #include "engine/Database.h"
+#include "summary/DtmShuukei.h"
+#include "tax/DtmZeiHoken.h"
 #include "recurring/DueEntriesDialog.h"
 #include "recurring/ForecastPage.h"
 #include "recurring/RecurringPage.h"
 #include "recurring/RecurringRules.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTableWidget>
 
 using namespace GuiKeys;
@@ -113,8 +118,11 @@ void TstRecurringGui::registerOfferTakeAndWarn()
         t->setFocus();
         t->setCurrentCell(1, DueEntriesDialog::ColAmount);
         QTest::keyClick(t, Qt::Key_F2);
-        typeText(QStringLiteral("7300"));
-        key(Qt::Key_Return);
+        // The keys go to the cell's editor, wherever the window system put the focus.
+        if (auto *editor = t->findChild<QLineEdit *>()) {
+            QTest::keyClicks(editor, QStringLiteral("7300"));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
         t->setCurrentCell(2, DueEntriesDialog::ColAction);
         QTest::keyClick(t, Qt::Key_Space);
         return int(QDialog::Accepted);
