@@ -121,7 +121,10 @@ void ForecastPage::enterPage()
             ComboKouza->clear();
             for (const AccountForecast &a : m_result.accounts)
                 ComboKouza->addItem(a.name, a.kouza);
-            const int i = ComboKouza->findData(chosen);
+            // The account chosen before; at first the one of the first warning.
+            int i = ComboKouza->findData(chosen);
+            if (i < 0 && !m_result.warnings.isEmpty())
+                i = ComboKouza->findData(m_result.warnings.constFirst().kouza);
             ComboKouza->setCurrentIndex(i >= 0 ? i : 0);
         }
         ListWarnings->clear();
@@ -206,6 +209,7 @@ void ForecastPage::showAccount()
     auto *axisY = new QValueAxis;
     const double pad = std::max(1000.0, (hi - lo) * 0.08);
     axisY->setRange(lo - pad, hi + pad);
+    axisY->applyNiceNumbers();
     axisY->setLabelFormat(QStringLiteral("%.0f"));
     Chart->addAxis(axisX, Qt::AlignBottom);
     Chart->addAxis(axisY, Qt::AlignLeft);

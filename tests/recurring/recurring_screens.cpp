@@ -59,6 +59,7 @@ void sample(Database &db)
 int main(int argc, char **argv)
 {
     ScreenBook book(argc, argv);
+    book.quiet(); // the offer at the start would wait for an answer
     if (!book.start(sample))
         return 1;
     TFormMobuly &form = *book.form;
