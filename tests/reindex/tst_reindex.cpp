@@ -108,6 +108,8 @@ const QList<QPair<QString, QStringList>> &expectedIndexes()
         {"OmiseListSelect", {"OmiseListSelect_Primary(unique): TenmeiCode;HimokuCode"}},
         {"ShokiSettei", {"ShokiSettei_Primary(unique): RecordID"}},
         {"SiharaiYoteihyou", {"SiharaiYoteihyou_Primary(unique): Hikiotosibi;KouzaCode;HimokuCode;AutoCounter"}},
+        {"TeikiJisseki", {"TeikiJisseki_Primary(unique): TeikiCode;Yoteibi"}},
+        {"TeikiNyuushukkin", {"TeikiNyuushukkin_Primary(unique): TeikiCode"}},
         {"UtiwakeShousai", {"HyoujiJunNdx: HimokuCode;HyoujiJunjo", "RecordIDNdx(unique): RecordID", "UtiwakeShousai_Primary(unique): HimokuCode;Utiwakemei"}},
         {"ZandakaList", {"ZandakaList_Primary(unique): KouzaCode;KaikeiNendo"}},
     };
@@ -310,7 +312,8 @@ private Q_SLOTS:
         QVERIFY(r.ok);
         QCOMPARE(r.done, 17);
         const QStringList messages = {"クレジットマスター", "クレジット詳細", "費目リスト", "口座リスト", "年度リスト", "年間集計表", "入力データ", "銀行入力データ",
-                                      "税保険データ", "お店リスト", "お店セレクト", "初期設定", "支払い予定表", "内訳詳細", "残高リスト"};
+                                      "税保険データ", "お店リスト", "お店セレクト", "初期設定", "支払い予定表", "定期的な入出金の実績", "定期的な入出金",
+                                      "内訳詳細", "残高リスト"};
         QStringList expected;
         for (int i = 0; i < messages.size(); ++i)
             expected << messages[i] + QStringLiteral("にインデックスを作成中です。") << QString::number(i + 1);
@@ -336,7 +339,7 @@ private Q_SLOTS:
         obs.deleted = [&](const QString &t, bool primaryOnly) { deleted << t + (primaryOnly ? QStringLiteral(":primary") : QStringLiteral(":all")); };
         QVERIFY(Reindex::run(*db, obs).ok);
         QVERIFY(!deleted.contains(table + QStringLiteral(":all")) && !deleted.contains(table + QStringLiteral(":primary")));
-        QCOMPARE(deleted.size(), 14);
+        QCOMPARE(deleted.size(), 16);
         // The tax table loses only its primary index before the rebuild.
         QVERIFY(deleted.contains(QStringLiteral("NyuuryokuDataZeiHoken:primary")) || table == QStringLiteral("NyuuryokuDataZeiHoken"));
         QVERIFY(deleted.contains(QStringLiteral("CreditMaster:all")) || table == QStringLiteral("CreditMaster"));
