@@ -112,6 +112,10 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     PageControlSettei->setObjectName(QStringLiteral("PageControlSettei"));
     m_hosts[MobuPage::Settei] = PageControlSettei;
     PageControlMain->addTab(PageControlSettei, kSettei);
+    PageControlTeiki = makeTabs({{MobuPage::TeikiList, QStringLiteral("定期的な入出金")}, {MobuPage::TeikiForecast, QStringLiteral("資金繰り")}}, true);
+    PageControlTeiki->setObjectName(QStringLiteral("PageControlTeiki"));
+    m_hosts[MobuPage::Teiki] = PageControlTeiki;
+    PageControlMain->addTab(PageControlTeiki, QStringLiteral("定期・資金繰り"));
     PageControlMain->tabBar()->hide();
     // Without tabs the frame would only be painted over the whole page on every change of page.
     PageControlMain->setDocumentMode(true);
@@ -119,9 +123,10 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     setCentralWidget(central);
 
     // A lazy page is made before the steps of its tab run (these connections come first).
-    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan, MobuPage::Settei};
+    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan, MobuPage::Settei,
+                                   MobuPage::Teiki};
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i >= 0 && i < 5)
+        if (i >= 0 && i < 6)
             Dialogs::guarded([&] { ensurePage(top[i]); });
     });
     connect(PageControlInput, &QTabWidget::currentChanged, this, [this](int i) {
@@ -186,9 +191,11 @@ QWidget *TFormMobuly::buildTopBar()
     BtnSiharaiYotei = makeButton(QStringLiteral("支払い予定表"), bar, true);
     BtnNenkanShuukei = makeButton(QStringLiteral("年間集計表"), bar, true);
     BtnYosan = makeButton(QStringLiteral("予算表"), bar, true);
+    BtnTeiki = makeButton(QStringLiteral("定期・資金繰り"), bar, true);
+    BtnTeiki->setObjectName(QStringLiteral("BtnTeiki"));
     m_topGroup = new QButtonGroup(this);
     m_topGroup->setExclusive(true);
-    for (QToolButton *b : {BtnInputSheet, BtnSiharaiYotei, BtnNenkanShuukei, BtnYosan}) {
+    for (QToolButton *b : {BtnInputSheet, BtnSiharaiYotei, BtnNenkanShuukei, BtnYosan, BtnTeiki}) {
         m_topGroup->addButton(b);
         lay->addWidget(b);
     }
@@ -221,6 +228,7 @@ QWidget *TFormMobuly::buildTopBar()
     connect(BtnNenkanShuukei, &QToolButton::clicked, this, &TFormMobuly::BtnNenkanShuukeiClick);
     connect(BtnYosan, &QToolButton::clicked, this, &TFormMobuly::BtnYosanClick);
     connect(BtnSettei, &QToolButton::clicked, this, &TFormMobuly::BtnSetteiClick);
+    connect(BtnTeiki, &QToolButton::clicked, this, &TFormMobuly::BtnTeikiClick);
     connect(BtnHelp, &QToolButton::clicked, this, &TFormMobuly::BtnHelpClick);
     connect(BtnInputHowTo, &QToolButton::clicked, this, &TFormMobuly::BtnInputHowToClick);
     connect(BtnListFeatures, &QToolButton::clicked, this, &TFormMobuly::BtnListFeaturesClick);
@@ -458,8 +466,8 @@ void TFormMobuly::runHooks(MobuHook h)
 MobuPage TFormMobuly::visibleTopPage() const
 {
     static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan,
-                                   MobuPage::Settei};
-    return top[qBound(0, PageControlMain->currentIndex(), 4)];
+                                   MobuPage::Settei, MobuPage::Teiki};
+    return top[qBound(0, PageControlMain->currentIndex(), 5)];
 }
 
 MobuPage TFormMobuly::visibleInputPage() const
@@ -645,6 +653,7 @@ void TFormMobuly::checkTopButton(MobuPage p)
     QToolButton *b = p == MobuPage::InputSheet ? BtnInputSheet
         : p == MobuPage::SiharaiYotei          ? BtnSiharaiYotei
         : p == MobuPage::NenkanShuukei         ? BtnNenkanShuukei
+        : p == MobuPage::Teiki                 ? BtnTeiki
                                                : BtnYosan;
     b->setChecked(true);
 }
@@ -659,7 +668,8 @@ void TFormMobuly::releaseTopButtons()
 
 void TFormMobuly::showTopPage(MobuPage p)
 {
-    const int index = p == MobuPage::InputSheet ? 0 : p == MobuPage::SiharaiYotei ? 1 : p == MobuPage::NenkanShuukei ? 2 : p == MobuPage::Yosan ? 3 : 4;
+    const int index = p == MobuPage::InputSheet ? 0 : p == MobuPage::SiharaiYotei ? 1 : p == MobuPage::NenkanShuukei ? 2 : p == MobuPage::Yosan ? 3
+        : p == MobuPage::Teiki ? 5 : 4;
     Dialogs::guarded([&] { ensurePage(p); });
     PageControlMain->setCurrentIndex(index);
 }
@@ -715,6 +725,15 @@ void TFormMobuly::BtnYosanClick()
     showTopPage(MobuPage::Yosan);
     PageControlYosan->setCurrentIndex(0);
     runShown(MobuPage::Yosan);
+}
+
+void TFormMobuly::BtnTeikiClick()
+{
+    if (!topPageButton(MobuPage::Teiki, QStringLiteral("定期・資金繰り")))
+        return;
+    DisablePasswordGroup();
+    showTopPage(MobuPage::Teiki);
+    runShown(MobuPage::Teiki);
 }
 
 void TFormMobuly::BtnSetteiClick()

@@ -63,6 +63,8 @@ enum class MobuPage {
     YosanTaihi, YosanSakusei,
     // tabs of the settings page
     SetteiKouzaList, SetteiHimokuList, SetteiZandakaList, SetteiOmiseList, SetteiShokiSettei, SetteiBackup,
+    // the recurring entries and the forecast (a top page after the settings page) and its two tabs
+    Teiki, TeikiList, TeikiForecast,
 };
 
 enum class MobuHook {
@@ -155,8 +157,8 @@ public:
 
     // Controls, for pages and tests.
     QTabWidget *PageControlMain, *PageControlInput, *PageControlCredit, *PageControlLoan, *PageControlZeiHoken,
-        *PageControlYosan, *PageControlSettei;
-    QToolButton *BtnInputSheet, *BtnSiharaiYotei, *BtnNenkanShuukei, *BtnYosan, *BtnSettei, *BtnHelp, *BtnInputHowTo,
+        *PageControlYosan, *PageControlSettei, *PageControlTeiki;
+    QToolButton *BtnInputSheet, *BtnSiharaiYotei, *BtnNenkanShuukei, *BtnYosan, *BtnTeiki, *BtnSettei, *BtnHelp, *BtnInputHowTo,
         *BtnListFeatures;
     QToolButton *ButtonGenkin, *ButtonBank, *ButtonCredit, *ButtonLoan, *ButtonZeiHoken;
     QWidget *PanelRight;
@@ -167,6 +169,7 @@ public slots:
     void BtnNenkanShuukeiClick();
     void BtnYosanClick();
     void BtnSetteiClick();
+    void BtnTeikiClick();
     void BtnHelpClick() { HelpTopic(1); }
     void BtnInputHowToClick() { HelpTopic(330); }
     void BtnListFeaturesClick() { HelpTopic(337); }

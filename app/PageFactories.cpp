@@ -46,7 +46,12 @@
 #include "tools/PasswordGroupWidget.h"
 #include "search/SearchDialog.h"
 #include <QDate>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include "recurring/DueEntriesDialog.h"
+#include "recurring/ForecastPage.h"
+#include "recurring/RecurringPage.h"
 
 namespace {
 // "CSVで保存…" in the context menu (right button or the menu key) of every list of the window that
@@ -332,6 +337,78 @@ void createPages(TFormMobuly &form)
         form.addHook(MobuHook::Closing, [&form, &dm, start = AutoBackup::fingerprint(folder)] {
             TBackupPage::ExitBackup(dm, start, &form, [&form] { form.MobuDataSetClose(); });
         });
+    }
+    {
+        // Recurring entries and the forecast: the list and the forecast made when first entered. What is
+        // due is offered once the window is up and again at each midnight while it stays open; the
+        // forecast's warnings are shown at the first start of a day that has any.
+        form.addLazyPages({MobuPage::Teiki, MobuPage::TeikiList, MobuPage::TeikiForecast}, [&form] {
+            auto *list = new RecurringPage(form.dtmMobu());
+            auto *forecast = new ForecastPage(form.dtmMobu());
+            form.setPage(MobuPage::TeikiList, list);
+            form.setPage(MobuPage::TeikiForecast, forecast);
+            form.onShown(MobuPage::Teiki, [&form, list, forecast] {
+                form.PanelRight->hide();
+                list->enterPage();
+                if (form.PageControlTeiki->currentIndex() == 1)
+                    forecast->enterPage();
+            });
+            form.onShown(MobuPage::TeikiList, [list] { list->enterPage(); });
+            form.onShown(MobuPage::TeikiForecast, [forecast] { forecast->enterPage(); });
+            form.onLeft(MobuPage::TeikiList, [list] { Dialogs::guarded([list] { list->cursor().checkBrowseMode(); }); });
+            form.addHook(MobuHook::SaveDataSets, [list] {
+                if (list->cursor().isOpen() && list->cursor().isEditing())
+                    list->cursor().post();
+            });
+            form.addHook(MobuHook::DataSetClose, [list] { list->closeList(); });
+            form.addHook(MobuHook::DataSetOpen, [list] { list->enterPage(); });
+            form.addHook(MobuHook::ModulesRestarted, [list] { list->enterPage(); });
+        });
+        auto offer = [&form] {
+            TDtmMobu &dm = form.dtmMobu();
+            Dialogs::guarded([&] {
+                DueEntriesDialog::offer(dm, QDate::currentDate(), &form);
+                // The warnings, once a day, in the status bar (no box to answer at every start).
+                const QString folder = dm.dataFolder();
+                if (Forecast::warnedOn(dm.DatabaseMobu) == QDate::currentDate())
+                    return;
+                const ForecastResult f = Forecast::compute(dm.DatabaseMobu, QDate::currentDate(), Forecast::months(folder), Forecast::minimums(folder));
+                Forecast::setWarnedOn(dm.DatabaseMobu, QDate::currentDate());
+                if (f.warnings.isEmpty())
+                    return;
+                auto *banner = form.findChild<QPushButton *>(QStringLiteral("ButtonForecastWarning"));
+                if (!banner) {
+                    banner = new QPushButton(&form);
+                    banner->setObjectName(QStringLiteral("ButtonForecastWarning"));
+                    banner->setFlat(true);
+                    banner->setStyleSheet(QStringLiteral("QPushButton { color: #B00000; font-weight: bold; text-align: left; }"));
+                    form.statusBar()->addWidget(banner, 1);
+                    QObject::connect(banner, &QPushButton::clicked, &form, [&form] {
+                        form.BtnTeikiClick();
+                        form.PageControlTeiki->setCurrentIndex(1);
+                    });
+                }
+                banner->setText(QStringLiteral("⚠ ") + f.warnings.constFirst().text
+                                + (f.warnings.size() > 1 ? QStringLiteral("（ほか %1 件）").arg(f.warnings.size() - 1) : QString())
+                                + QStringLiteral("　… クリックで資金繰りを表示"));
+                banner->setToolTip([&f] {
+                    QStringList lines;
+                    for (const ForecastWarning &w : f.warnings)
+                        lines << w.text;
+                    return lines.join(QLatin1Char('\n'));
+                }());
+                banner->show();
+            });
+        };
+        QTimer::singleShot(0, &form, offer);
+        auto *midnight = new QTimer(&form);
+        midnight->setSingleShot(true);
+        auto arm = [midnight] { midnight->start(int(QDateTime::currentDateTime().msecsTo(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0, 1))))); };
+        QObject::connect(midnight, &QTimer::timeout, &form, [offer, arm] {
+            offer();
+            arm();
+        });
+        arm();
     }
     // The settings pages, made when the settings page is first entered (or asked for with page()).
     form.addLazyPages({MobuPage::Settei, MobuPage::SetteiKouzaList, MobuPage::SetteiHimokuList, MobuPage::SetteiZandakaList,

@@ -37,6 +37,8 @@
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "tools/PasswordRules.h"
+#include "recurring/Forecast.h"
+#include "recurring/RecurringRules.h"
 #include "widgets/Dialogs.h"
 #include <QApplication>
 #include <QComboBox>
@@ -561,6 +563,38 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
             tx.commit();
         });
     row(QStringLiteral("annual summary, one year, %1").arg(book), sum, sumSql);
+
+    // Recurring entries: twenty of them on the book's accounts (rent, bills, salaries), with a year
+    // of them taken. What every start does (the due ones read, the day of the warnings looked up)
+    // against its 5 ms target; a 12-month forecast of every account against 50 ms.
+    {
+        const QDate today = QDate::currentDate();
+        const QList<LookupItem> accounts = kouzaLookupItems(db, 1000, 3999);
+        for (int i = 0; i < 20 && !accounts.isEmpty(); ++i) {
+            RecurringEntry e;
+            e.kouza = accounts.at(i % accounts.size()).key.toLongLong();
+            e.himoku = i % 5 == 0 ? 310 : 130;
+            e.income = i % 5 == 0;
+            e.tenmei = QStringLiteral("定期%1").arg(i);
+            if (i % 3)
+                e.amount = Money::yen(1000 * (i + 1));
+            e.rule.day = 1 + i;
+            e.rule.start = today.addYears(-1);
+            RecurringRules::save(db, e);
+        }
+        QList<DueDecision> taken;
+        for (const DueItem &d : RecurringRules::due(db, today.addDays(-1)))
+            taken.append({d.entry.code, d.occurrence.nominal, false, QDate(), std::nullopt});
+        RecurringRules::apply(dm, taken);
+        const double start = bench::bestOf(7, [&] {
+            RecurringRules::due(db, today);
+            Forecast::warnedOn(db);
+        });
+        row(QStringLiteral("due entries and the warning day at start, %1 (target 5 ms)").arg(book), start, 5.0);
+        const QHash<qint64, Money> minimums = Forecast::minimums(dm.dataFolder());
+        const double forecast = bench::bestOf(5, [&] { Forecast::compute(db, today, 12, minimums); });
+        row(QStringLiteral("12-month forecast of every account, %1 (target 50 ms)").arg(book), forecast, 50.0);
+    }
 
     if (everything) {
         reports(dm, shuukei);

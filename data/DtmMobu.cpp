@@ -11,6 +11,9 @@
 
 namespace {
 QString g_defaultFolder;
+// The password last given at a prompt: the tables a later version added are made under it in a
+// folder that lacks them (Database keeps its passwords to itself).
+QString g_givenPassword;
 }
 
 TDtmMobu::TDtmMobu(UserMessages &messages)
@@ -27,8 +30,10 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     DatabaseMobu.setPasswordPrompt([this](const QString &table) {
         std::optional<QString> pw = DatabaseMobu.wrongPasswords() > 0 ? m_messages.passwordAgain(table, WrongPasswordText)
                                                                        : m_messages.password(table);
-        if (pw)
+        if (pw) {
+            g_givenPassword = *pw;
             m_messages.busy(OpeningText);
+        }
         return pw;
     });
 
@@ -194,6 +199,8 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         DatabaseMobu.attach(QStringLiteral("NyuuryokuData"));
         // Every other table too: a damaged one is named here, not by a page that reads it later.
         DatabaseMobu.openAllTables();
+        // Tables a later version added: a folder made before them gets them now.
+        Tables::createAddedTables(DatabaseMobu, g_givenPassword);
     } catch (const std::exception &e) {
         // A file that is there but cannot be used: say which and why first (unless the connection
         // itself failed and said so already).

@@ -1,6 +1,8 @@
 #include "Tables.h"
+#include "engine/Database.h"
 #include "engine/EngineError.h"
 #include <QDir>
+#include <QFile>
 
 namespace {
 using FT = FieldType;
@@ -141,6 +143,18 @@ QList<TableDef> build()
         nk << f;
     }
     t << T("NenkanShuukeihyou", "年間集計表", nk, {P(QStringLiteral("Nendo;Block;HimokuCode"))});
+    // Added after the first sixteen: made on opening a folder that lacks them (Tables::added()).
+    t << T("TeikiNyuushukkin", "定期的な入出金",
+           {F("TeikiCode", FT::AutoInc, true, "ｺｰﾄﾞ"), F("KouzaCode", FT::Integer, true, "口座"), F("HimokuCode", FT::Integer, true, "費目"),
+            V("Utiwake", 20, false, "内訳"), V("Tenmei", 20, false, "お店など"), V("Bikou", 30, false, "摘要"),
+            V("Shuushi", 4, true, "収支"), F("Kingaku", FT::Money, false, "金額"), F("Kaisibi", FT::Date, true, "開始日"),
+            F("Shuuryoubi", FT::Date, false, "終了日"), V("Kurikaesi", 4, true, "繰り返し"), F("Kankaku", FT::SmallInt, false, "間隔"),
+            F("Tuki", FT::SmallInt, false, "月"), F("Hi", FT::SmallInt, true, "日"), V("KyuujituTaiouHouhou", 8, false, "休日の扱い")},
+           {P(QStringLiteral("TeikiCode"))});
+    t << T("TeikiJisseki", "定期的な入出金の実績",
+           {F("TeikiCode", FT::Integer, true, "ｺｰﾄﾞ"), F("Yoteibi", FT::Date, true, "予定日"), V("Joutai", 4, true, "状態"),
+            F("Hizuke", FT::Date, false, "日付"), F("Kingaku", FT::Money, false, "金額"), F("AutoCounter", FT::AutoInc, true)},
+           {P(QStringLiteral("TeikiCode;Yoteibi"))});
     return t;
 }
 } // namespace
@@ -179,7 +193,61 @@ QStringList moneyTables()
     // In the order a password change alters them.
     return {QStringLiteral("NyuuryokuData"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("LoanSiharaiItiran"),
             QStringLiteral("NenkanShuukeihyou"), QStringLiteral("SiharaiYoteihyou"), QStringLiteral("CreditMaster"),
-            QStringLiteral("CreditShousai"), QStringLiteral("ZandakaList"), QStringLiteral("NyuuryokuDataZeiHoken")};
+            QStringLiteral("CreditShousai"), QStringLiteral("ZandakaList"), QStringLiteral("NyuuryokuDataZeiHoken"),
+            QStringLiteral("TeikiNyuushukkin"), QStringLiteral("TeikiJisseki")};
+}
+
+QStringList added()
+{
+    return {QStringLiteral("TeikiNyuushukkin"), QStringLiteral("TeikiJisseki")};
+}
+
+void createAddedTables(Database &db, const QString &password)
+{
+    QStringList missing;
+    for (const QString &name : added())
+        if (!db.tableFileExists(name))
+            missing << name;
+    const QDir folder(db.folder());
+    const QString work = folder.filePath(QStringLiteral(".adding"));
+    if (missing.isEmpty()) {
+        if (QFileInfo::exists(work)) // left by a start killed after its renames
+            QDir(work).removeRecursively();
+        return;
+    }
+    // Keyed like the entries they belong with: encrypted when the folder has a password.
+    const QString entries = QStringLiteral("NyuuryokuData");
+    const bool encrypted = db.isEncrypted(entries);
+    if (encrypted && (password.isEmpty() || !db.opensWith(entries, password)))
+        throw EngineError(QStringLiteral("パスワードが分からないため、テーブル %1 を作成できません。").arg(missing.join(QStringLiteral("、"))));
+    // Made whole in a folder of their own beside the tables (with the folder's salt, so a password
+    // derives the same keys there), then renamed into place: a kill leaves no half-made file.
+    QDir(work).removeRecursively();
+    if (!QDir().mkpath(work))
+        throw EngineError(QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(work)));
+    const QString salt = QString::fromLatin1(Database::KeyFileName);
+    if (encrypted && !QFile::copy(folder.filePath(salt), QDir(work).filePath(salt)))
+        throw EngineError(QStringLiteral("ファイル %1 を読めません。").arg(QDir::toNativeSeparators(folder.filePath(salt))));
+    {
+        Database made;
+        for (const QString &name : std::as_const(missing))
+            made.registerTable(get(name));
+        made.open(work);
+        for (const QString &name : std::as_const(missing))
+            made.createTable(get(name));
+        if (encrypted)
+            made.setTablesPassword(missing, password);
+        made.close();
+    }
+    for (const QString &name : std::as_const(missing)) {
+        const QString file = name + QStringLiteral(".dat");
+        if (!QFile::rename(QDir(work).filePath(file), folder.filePath(file)))
+            throw EngineError(QStringLiteral("ファイル %1 を作成できません。").arg(QDir::toNativeSeparators(folder.filePath(file))));
+    }
+    Database::syncFolder(folder.path());
+    QDir(work).removeRecursively();
+    for (const QString &name : std::as_const(missing))
+        db.attach(name);
 }
 
 QString defaultFolder()

@@ -1,6 +1,8 @@
 #pragma once
-// The sixteen tables of a data folder; shared by Mobuly, Reindexer and MobuInit.
+// The tables of a data folder; shared by Mobuly, Reindexer and MobuInit.
 #include "engine/TableDef.h"
+
+class Database;
 
 namespace Tables {
 const QList<TableDef> &all();
@@ -9,6 +11,13 @@ const TableDef &get(const QString &name);
 TableDef memoryNyuuryokuData();
 // The money tables that a password protects.
 QStringList moneyTables();
+// Tables added after the first sixteen (the recurring entries and their record). A folder made by
+// an earlier version lacks their files: opening it makes them (createAddedTables), a backup or a
+// folder check without them is still whole, and the index rebuild passes them by.
+QStringList added();
+// Makes each missing file of added(), empty and whole (made in a work folder, then renamed into
+// place), encrypted with `password` when NyuuryokuData is encrypted (it must open NyuuryokuData).
+void createAddedTables(Database &db, const QString &password);
 // The data folder used when none is given: C:\PelData\MobuTable, or ~/PelData/MobuTable off Windows.
 QString defaultFolder();
 }

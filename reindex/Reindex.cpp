@@ -21,6 +21,8 @@ const QList<TableStep> &tableSteps()
         {QStringLiteral("OmiseListSelect"), QStringLiteral("お店セレクトにインデックスを作成中です。")},
         {QStringLiteral("ShokiSettei"), QStringLiteral("初期設定にインデックスを作成中です。")},
         {QStringLiteral("SiharaiYoteihyou"), QStringLiteral("支払い予定表にインデックスを作成中です。")},
+        {QStringLiteral("TeikiJisseki"), QStringLiteral("定期的な入出金の実績にインデックスを作成中です。")},
+        {QStringLiteral("TeikiNyuushukkin"), QStringLiteral("定期的な入出金にインデックスを作成中です。")},
         {QStringLiteral("UtiwakeShousai"), QStringLiteral("内訳詳細にインデックスを作成中です。")},
         {QStringLiteral("ZandakaList"), QStringLiteral("残高リストにインデックスを作成中です。")},
     };
@@ -81,6 +83,13 @@ Result run(Database &db, const Observer &observer)
 {
     Result r;
     for (const TableStep &step : tableSteps()) {
+        // A folder made before a table was added gets its file from Mobuly; until then there is nothing to rebuild.
+        if (Tables::added().contains(step.table) && !db.tableFileExists(step.table)) {
+            ++r.done;
+            if (observer.progress)
+                observer.progress(r.done);
+            continue;
+        }
         if (observer.message)
             observer.message(step.message);
         try {

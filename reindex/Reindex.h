@@ -16,7 +16,7 @@ struct TableStep {
     bool primaryOnly = false; // delete only the primary index before rebuilding
 };
 
-// The fifteen tables in the order they are rebuilt.
+// The tables with indexes, in the order they are rebuilt.
 const QList<TableStep> &tableSteps();
 // The indexes rebuilt on a table, primary first: the shared table definitions.
 QList<IndexDef> indexesOf(const QString &table);
@@ -47,7 +47,7 @@ struct Result {
 
 // Drops and adds the indexes of one table in one transaction, so a failure keeps the old ones.
 void rebuildTable(Database &db, const TableStep &step, const Observer &observer = {});
-// Rebuilds the fifteen tables in order and checks each; stops at the first failure.
+// Rebuilds the tables in order and checks each; stops at the first failure.
 Result run(Database &db, const Observer &observer = {});
 
 } // namespace Reindex

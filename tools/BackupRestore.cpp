@@ -67,8 +67,10 @@ BackupRestore::Result BackupRestore::prepare(const QString &backup, const QStrin
     QStringList missing;
     for (const TableDef &t : Tables::all()) {
         const QFileInfo fi(QDir(from).filePath(t.name + QStringLiteral(".dat")));
-        if (!fi.isFile())
-            missing << fi.fileName();
+        if (!fi.isFile()) {
+            if (!Tables::added().contains(t.name)) // a backup of an earlier version lacks them
+                missing << fi.fileName();
+        }
         else if (fi.lastModified() > m_contents.made)
             m_contents.made = fi.lastModified();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Password protection of the nine money tables: which tables, the rules for the typed text, and the
+// Password protection of the money tables: which tables, the rules for the typed text, and the
 // change itself. The password lives only in the engine's session; it is never stored or shown.
 #include <QString>
 #include <QStringList>
@@ -34,7 +34,7 @@ bool isAllowedChar(QChar c);
 bool isAllowedText(const QString &text);
 // A password is set exactly when NyuuryokuData is encrypted.
 bool isSet(Database &db);
-// Encrypts the nine tables with newPassword, or removes their encryption when it is empty; all of
+// Encrypts the money tables with newPassword, or removes their encryption when it is empty; all of
 // them or none (see Database::setTablesPassword). A text the rules refuse is refused here too.
 // progress(done, total) follows the tables as they are rewritten.
 void change(Database &db, const QString &newPassword, const Database::Progress &progress = {});

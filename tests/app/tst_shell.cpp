@@ -116,7 +116,7 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(captions(form->PageControlMain),
-                 (QStringList{"入力シート", "支払い予定表", "年間集計表", "予算表", "設定"}));
+                 (QStringList{"入力シート", "支払い予定表", "年間集計表", "予算表", "設定", "定期・資金繰り"}));
         QCOMPARE(captions(form->PageControlInput), (QStringList{"現金", "銀行口座", "クレジット", "ローン等", "税金・社会保険"}));
         QCOMPARE(captions(form->PageControlCredit),
                  (QStringList{"ｸﾚｼﾞｯﾄ入力(1回、2回)", "ｸﾚｼﾞｯﾄ入力（3回～）", "引落しﾁｪｯｸ", "引落し済みﾃﾞｰﾀ一覧", "ﾃﾞｰﾀ確認・修正"}));

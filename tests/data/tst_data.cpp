@@ -80,7 +80,7 @@ private Q_SLOTS:
         QFETCH(QString, fields);
         QFETCH(QString, indexes);
         static TempDataFolder folder;
-        QCOMPARE(QDir(folder.path()).entryList({"*.dat"}).size(), 16);
+        QCOMPARE(QDir(folder.path()).entryList({"*.dat"}).size(), int(Tables::all().size()));
         Database db;
         db.registerTables(Tables::all());
         db.open(folder.path());

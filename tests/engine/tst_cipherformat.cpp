@@ -22,6 +22,8 @@ QString dumpRows(Database &db)
 {
     QString out;
     for (const TableDef &def : Tables::all()) {
+        if (Tables::added().contains(def.name) && !db.tableFileExists(def.name))
+            continue; // the earlier version's folder has none
         QStringList cols;
         for (const FieldDef &f : def.fields)
             cols << quoteIdent(f.name);
@@ -57,6 +59,16 @@ void copyFixture(const QString &to)
 }
 } // namespace
 
+// The money tables the earlier version's fixture holds (those added since are made on opening).
+QStringList earlierMoneyTables()
+{
+    QStringList out;
+    for (const QString &t : Tables::moneyTables())
+        if (!Tables::added().contains(t))
+            out << t;
+    return out;
+}
+
 class TestCipherFormat : public QObject {
     Q_OBJECT
 
@@ -69,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(expected.open(QIODevice::ReadOnly));
         const QString rows = QString::fromUtf8(expected.readAll());
         QVERIFY(rows.count(QLatin1Char('\n')) > 50);
-        for (const QString &t : Tables::moneyTables())
+        for (const QString &t : earlierMoneyTables())
             QVERIFY2(rows.contains(QLatin1Char('\n') + t + QLatin1Char('\t')) || rows.startsWith(t + QLatin1Char('\t')), qPrintable(t));
         {
             Database db;
@@ -82,7 +94,7 @@ private Q_SLOTS:
             QVERIFY(db.takeConversionNotice());
             QVERIFY(!db.takeConversionNotice());
             QCOMPARE(dumpRows(db), rows);
-            for (const QString &t : Tables::moneyTables())
+            for (const QString &t : earlierMoneyTables())
                 QVERIFY(db.isEncrypted(t));
         }
         QVERIFY(QFileInfo::exists(QDir(dir.path()).filePath(QLatin1String(Database::KeyFileName))));
@@ -163,7 +175,7 @@ private Q_SLOTS:
         // Old files still need the conversion; new ones were finished by this open's start.
         QCOMPARE(db.takeConversionNotice(), !converted);
         QCOMPARE(dumpRows(db), QString::fromUtf8(expected.readAll()));
-        for (const QString &t : Tables::moneyTables())
+        for (const QString &t : earlierMoneyTables())
             QVERIFY(db.isEncrypted(t));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.new"), QStringLiteral("*.pending")}, QDir::Files), QStringList{});
     }

@@ -1,4 +1,4 @@
-// The index rebuild program: the window's flow with its dialogs, the fifteen tables and their
+// The index rebuild program: the window's flow with its dialogs, the tables and their
 // indexes, failures (missing, damaged, refused in the middle), passwords, and data left as it was.
 #include "TestSupport.h"
 #include "data/DtmMobu.h"
@@ -108,6 +108,8 @@ const QList<QPair<QString, QStringList>> &expectedIndexes()
         {"OmiseListSelect", {"OmiseListSelect_Primary(unique): TenmeiCode;HimokuCode"}},
         {"ShokiSettei", {"ShokiSettei_Primary(unique): RecordID"}},
         {"SiharaiYoteihyou", {"SiharaiYoteihyou_Primary(unique): Hikiotosibi;KouzaCode;HimokuCode;AutoCounter"}},
+        {"TeikiJisseki", {"TeikiJisseki_Primary(unique): TeikiCode;Yoteibi"}},
+        {"TeikiNyuushukkin", {"TeikiNyuushukkin_Primary(unique): TeikiCode"}},
         {"UtiwakeShousai", {"HyoujiJunNdx: HimokuCode;HyoujiJunjo", "RecordIDNdx(unique): RecordID", "UtiwakeShousai_Primary(unique): HimokuCode;Utiwakemei"}},
         {"ZandakaList", {"ZandakaList_Primary(unique): KouzaCode;KaikeiNendo"}},
     };
@@ -206,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(form->ButtonExecute->isDefault());
         QCOMPARE(form->ButtonClose->text(), QStringLiteral("終了(&X)"));
         QVERIFY(form->PanelMsg->text().isEmpty());
-        QCOMPARE(form->ProgressBar->maximum(), 15);
+        QCOMPARE(form->ProgressBar->maximum(), 17);
         QVERIFY(form->Memo1->isReadOnly());
         const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 7);
@@ -246,8 +248,8 @@ private Q_SLOTS:
         execute();
         QCOMPARE(ui->startFolders, QStringList{Reindex::defaultFolder()});
         QCOMPARE(ui->shown, (QList<QPair<QString, QString>>{{"confirm", Confirm}, {"plain", Finished}}));
-        QCOMPARE(form->ProgressBar->maximum(), 15);
-        QCOMPARE(form->ProgressBar->value(), 15);
+        QCOMPARE(form->ProgressBar->maximum(), 17);
+        QCOMPARE(form->ProgressBar->value(), 17);
         QCOMPARE(form->PanelMsg->text(), Done);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         {
@@ -261,7 +263,7 @@ private Q_SLOTS:
         execute(QStringLiteral("ZandakaList.dat"));
         QCOMPARE(ui->startFolders.last(), QFileInfo(folder->path()).absoluteFilePath());
         QCOMPARE(ui->shown.last(), qMakePair(QStringLiteral("plain"), Finished));
-        QCOMPARE(form->ProgressBar->value(), 15);
+        QCOMPARE(form->ProgressBar->value(), 17);
     }
 
     // Between the tables the window repaints (other events run), and closing it from the window
@@ -308,9 +310,10 @@ private Q_SLOTS:
         obs.progress = [&](int n) { events << QString::number(n); };
         const Reindex::Result r = Reindex::run(*db, obs);
         QVERIFY(r.ok);
-        QCOMPARE(r.done, 15);
+        QCOMPARE(r.done, 17);
         const QStringList messages = {"クレジットマスター", "クレジット詳細", "費目リスト", "口座リスト", "年度リスト", "年間集計表", "入力データ", "銀行入力データ",
-                                      "税保険データ", "お店リスト", "お店セレクト", "初期設定", "支払い予定表", "内訳詳細", "残高リスト"};
+                                      "税保険データ", "お店リスト", "お店セレクト", "初期設定", "支払い予定表", "定期的な入出金の実績", "定期的な入出金",
+                                      "内訳詳細", "残高リスト"};
         QStringList expected;
         for (int i = 0; i < messages.size(); ++i)
             expected << messages[i] + QStringLiteral("にインデックスを作成中です。") << QString::number(i + 1);
@@ -336,7 +339,7 @@ private Q_SLOTS:
         obs.deleted = [&](const QString &t, bool primaryOnly) { deleted << t + (primaryOnly ? QStringLiteral(":primary") : QStringLiteral(":all")); };
         QVERIFY(Reindex::run(*db, obs).ok);
         QVERIFY(!deleted.contains(table + QStringLiteral(":all")) && !deleted.contains(table + QStringLiteral(":primary")));
-        QCOMPARE(deleted.size(), 14);
+        QCOMPARE(deleted.size(), 16);
         // The tax table loses only its primary index before the rebuild.
         QVERIFY(deleted.contains(QStringLiteral("NyuuryokuDataZeiHoken:primary")) || table == QStringLiteral("NyuuryokuDataZeiHoken"));
         QVERIFY(deleted.contains(QStringLiteral("CreditMaster:all")) || table == QStringLiteral("CreditMaster"));
@@ -411,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(texts, shown);
         if (shown.contains(WrongFolder))
             QCOMPARE(ui->kinds(), QStringList{"plain"});
-        QCOMPARE(form->ProgressBar->value(), rebuilt ? 15 : 0);
+        QCOMPARE(form->ProgressBar->value(), rebuilt ? 17 : 0);
         QCOMPARE(form->PanelMsg->text(), rebuilt ? Done : QString());
         // The folder offered next time changes only once a run started there.
         QCOMPARE(form->directory(), rebuilt ? QFileInfo(folder->path()).absoluteFilePath() : Reindex::defaultFolder());
@@ -564,7 +567,7 @@ private Q_SLOTS:
             QCOMPARE(ui->shown, (QList<QPair<QString, QString>>{{"confirm", Confirm}, {"plain", Finished}}));
         else
             QCOMPARE(ui->shown, (QList<QPair<QString, QString>>{{"confirm", Confirm}, {"warning", AccessFailed}}));
-        QCOMPARE(form->ProgressBar->value(), rebuilt ? 15 : 0);
+        QCOMPARE(form->ProgressBar->value(), rebuilt ? 17 : 0);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         for (const auto &s : ui->shown)
             QVERIFY(!s.second.contains(QStringLiteral("himitsu")));

@@ -139,7 +139,7 @@ private slots:
         rec.clear();
         QTest::mouseClick(g->BtnPasswordAdd, Qt::LeftButton);
         QCOMPARE(rec.texts(), (QStringList{PasswordTexts::AskSet, PasswordTexts::Set}));
-        QCOMPARE(encryptedCount(), 9);
+        QCOMPARE(encryptedCount(), int(Tables::moneyTables().size()));
         QCOMPARE(g->LabelPasswordOnOffInfo->text(), PasswordTexts::StateOn);
         QCOMPARE(g->LabelPasswordOnOffInfo->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(g->EditPassword1->text().isEmpty() && g->EditPassword2->text().isEmpty());
@@ -161,7 +161,7 @@ private slots:
         QTest::mouseClick(g->BtnPasswordDelete, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList{PasswordTexts::EnterCurrent});
         QCOMPARE(QApplication::focusWidget(), g->EditCurrentPassword);
-        QCOMPARE(encryptedCount(), 9);
+        QCOMPARE(encryptedCount(), int(Tables::moneyTables().size()));
         g->EditCurrentPassword->clear();
         typeText(QStringLiteral("Efgh5678"));
         rec.clear();
