@@ -5,12 +5,12 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TDateEdit;
 
 class TFormInputCurrency : public QDialog {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     static bool run(TDtmMobu &dm, QWidget *parent, InputCurrencyValues &v);
 
     QLabel *LabelQuery;
-    QDateEdit *DateEditInput;
+    TDateEdit *DateEditInput;
     QLabel *LabelInputKouzamei;
     QComboBox *ComboBoxInputHimokumei;
     QComboBox *ComboBoxInputUtiwake;
@@ -49,5 +49,4 @@ private:
 
     TDtmMobu &m_dm;
     QString m_caption;
-    int m_lastDigitSection = -1; // the date section the last digit was typed into
 };

@@ -11,12 +11,12 @@
 class CursorGrid;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TCaptionDBNavi;
+class TDateEdit;
 
 class TZeiHokenInputPage : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     // The script variables of the slip report, from the screen.
     QMap<QString, QString> reportVariables() const;
 
-    QDateEdit *DateEditTenbiki;
+    TDateEdit *DateEditTenbiki;
     QComboBox *ComboTenbikiHimokuIn1, *ComboTenbikiUtiwakeIn1;
     QLineEdit *CalcEditTenbikiIn1;
     std::array<QComboBox *, N> ComboTenbikiHimokuOut, ComboTenbikiUtiwakeOut, ComboBoxTenbikiAzukesaki;
