@@ -154,10 +154,9 @@ private slots:
             form->ButtonZeiHokenClick();
             auto *p = form->page<TZeiHokenInputPage>(MobuPage::ZeiHokenInput);
             typeDate = [p](const QString &text) {
-                // The field has the focus with the year selected, as the page leaves it.
+                // The field gets the focus as the page gives it (typing then starts over the date).
                 p->DateEditTenbiki->setFocus();
                 QTest::qWaitFor([p] { return p->DateEditTenbiki->hasFocus(); }, 2000);
-                p->DateEditTenbiki->setSelection(0, 4);
                 typeText(text);
                 key(Qt::Key_Return);
                 if (p->DateEditTenbiki->hasFocus())
@@ -235,7 +234,7 @@ private slots:
         QTest::keyClick(v, Qt::Key_Insert);
         typeText(QStringLiteral("620"));
         key(Qt::Key_Return);
-        QCOMPARE(rec.texts(QStringLiteral("warning")), QStringList{S("「日付」には日付を 2026/05/10 のように入力してください。")});
+        QCOMPARE(rec.texts(), QStringList{S("「日付」には日付を 2026/05/10 のように入力してください。")});
         QTRY_VERIFY(qobject_cast<QLineEdit *>(v->openEditor()));
         auto *editor = qobject_cast<QLineEdit *>(v->openEditor());
         QCOMPARE(v->currentIndex().column(), hizuke);
@@ -446,7 +445,7 @@ private slots:
         CursorGridView *v = page->grid()->view();
         v->setFocus();
         QTest::keyClick(v, Qt::Key_Insert);
-        typeText(QStringLiteral("1010"));
+        typeText(QStringLiteral("1020"));
         key(Qt::Key_Return); // on to the kind, set from the code
         key(Qt::Key_Return); // on to asset or debt
         QCOMPARE(v->currentIndex().data().toString(), S("資産"));
@@ -464,13 +463,17 @@ private slots:
         if (combo == v->openEditor() && !combo->view()->isVisible())
             key(Qt::Key_Return); // taken into the cell
         page->editNavigator()->clickButton(TCaptionDBNavi::Post);
-        QCOMPARE(rec.texts(), QStringList{});
-        const QueryResult r = db().select("SELECT SisanHusai, HikiotosiKouzaCode FROM KouzaList WHERE KouzaCode = 1010");
+        QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(u'|')));
+        const QueryResult r = db().select("SELECT SisanHusai, HikiotosiKouzaCode FROM KouzaList WHERE KouzaCode = 1020");
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.toInt(0, "SisanHusai"), 1);
         QCOMPARE(r.toInt(0, "HikiotosiKouzaCode"), 3010);
         // The cell shows the code; opening it again shows the bank's name beside it.
+        const int codeCol = v->cursorModel()->columnOf(QStringLiteral("HikiotosiKouzaCode"));
+        QVERIFY(mobu->TableKouzaList->locate(QStringLiteral("KouzaCode"), 1020));
         v->setFocus();
+        v->setCurrentIndex(v->model()->index(mobu->TableKouzaList->recNo(), codeCol));
+        QCOMPARE(v->currentIndex().data().toString(), QStringLiteral("3010"));
         key(Qt::Key_F2);
         combo = qobject_cast<QComboBox *>(v->openEditor());
         QVERIFY(combo);
