@@ -1,6 +1,7 @@
 #pragma once
 // The amount dialog TFormInputCurrency: date, category, sub-item and amount (and, for credit
 // purchases, the payment method) of an entry started from a pick list.
+#include "widgets/DateEdit.h"
 #include "ledger/InputCurrencyRules.h"
 #include <QDialog>
 
@@ -10,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TDateEdit;
 
 class TFormInputCurrency : public QDialog {
     Q_OBJECT

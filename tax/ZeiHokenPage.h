@@ -2,6 +2,7 @@
 // The page "税金・社会保険": the slip input "給与明細・収入等の入力" (TZeiHokenInputPage), the list
 // "一覧表" (TZeiHokenListPage) and the check page "データ確認・修正" (TZeiHokenEditPage), with the
 // steps they share (TZeiHokenPages): the year choice of both lists and the sub-page change.
+#include "widgets/DateEdit.h"
 #include "SalarySlip.h"
 #include <QMap>
 #include <QWidget>
@@ -16,7 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TCaptionDBNavi;
-class TDateEdit;
 
 class TZeiHokenInputPage : public QWidget {
     Q_OBJECT

@@ -860,12 +860,14 @@ void CursorGrid::fitAmountsInView()
             room += design - floor;
         }
     }
+    // Only when that brings the amounts into sight: a grid that scrolls anyway keeps its texts whole.
     const int excess = need - m_view->viewport()->width();
+    const bool shrink = excess > 0 && room > 0 && excess <= room;
     for (auto it = floors.cbegin(); it != floors.cend(); ++it) {
         const int design = m_designWidths.value(it.key());
         int w = design;
-        if (excess > 0 && room > 0)
-            w = design - int((qint64(design - it.value()) * qMin(excess, room) + room - 1) / room);
+        if (shrink)
+            w = design - int((qint64(design - it.value()) * excess + room - 1) / room);
         if (m_view->columnWidth(it.key()) != w)
             m_view->setColumnWidth(it.key(), w);
     }
