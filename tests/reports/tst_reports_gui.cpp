@@ -211,9 +211,9 @@ private Q_SLOTS:
         QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("True"));
         QVERIFY(has(lineWith(ReportPdf::text(bankFile), S("給料")), S("A銀行給与給料250,000")));
 
-        // The cash list starts from "まとめて" again.
+        // The cash list starts from "まとめて" again (OK without a change).
         form->ButtonGenkinClick();
-        Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Rejected); });
+        Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Accepted); });
         exportNextPreview(file);
         genkin->BtnInsatu->click();
         QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("False"));
