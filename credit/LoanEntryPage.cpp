@@ -3,6 +3,7 @@
 
 #include "credit/LoanSiharaiItiran.h"
 #include "data/DtmMobu.h"
+#include "widgets/DateEdit.h"
 #include "widgets/CodeLookups.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
@@ -158,7 +159,7 @@ LoanEntryPage::LoanEntryPage(TDtmMobu &dm, LoanPage kind, QWidget *parent) : QWi
         connect(d, &QLineEdit::editingFinished, this, [d] {
             const QDate date = dateOf(d);
             if (date.isValid())
-                d->setText(date.toString(QStringLiteral("yyyy/MM/dd")));
+                d->setText(TypedDate::text(date));
         });
     }
     if (loan) {
@@ -402,18 +403,7 @@ void LoanEntryPage::enterPage()
     });
 }
 
-QDate LoanEntryPage::dateOf(const TReturnEdit *e)
-{
-    const QString t = halfWidth(e->text());
-    if (t.isEmpty())
-        return {};
-    for (const QString &f : {QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy-M-d"), QStringLiteral("yyyyMMdd")}) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
+QDate LoanEntryPage::dateOf(const TReturnEdit *e) { return TypedDate::parse(e->text()); }
 
 void LoanEntryPage::focusIfPossible(QWidget *w)
 {

@@ -82,6 +82,7 @@ void SiharaiYoteiRules::updateFilter()
 
 void SiharaiYoteiRules::apply()
 {
+    m_yearLetGo = false;
     bool isNumber = false;
     const int year = filter.nendoText.trimmed().toInt(&isNumber);
     const QueryResult r = m_dm.DatabaseMobu.select(
@@ -105,4 +106,65 @@ void SiharaiYoteiRules::showMihikiotosi()
     apply();
     if (changed)
         changed();
+}
+
+SiharaiYoteiRules::Span SiharaiYoteiRules::span(bool inPeriod) const
+{
+    QStringList where;
+    Params p;
+    if (const QString st = hikiotosiStateSql(filter.state); !st.isEmpty())
+        where << st;
+    if (inPeriod) {
+        where << QStringLiteral("Hikiotosibi BETWEEN :a AND :b");
+        p.insert(QStringLiteral("a"), m_dm.CurNendoKaisibi.isValid() ? QVariant(m_dm.CurNendoKaisibi) : QVariant());
+        p.insert(QStringLiteral("b"), m_dm.CurNendoShuuryoubi.isValid() ? QVariant(m_dm.CurNendoShuuryoubi) : QVariant());
+    }
+    const QueryResult r = m_dm.DatabaseMobu.select(
+        QStringLiteral("SELECT COUNT(*) AS n, MIN(Hikiotosibi) AS a, MAX(Hikiotosibi) AS b FROM SiharaiYoteihyou")
+            + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))),
+        p);
+    Span out;
+    if (r.isEmpty())
+        return out;
+    out.rows = r.toInt(0, QStringLiteral("n"));
+    out.first = r.toDate(0, QStringLiteral("a"));
+    out.last = r.toDate(0, QStringLiteral("b"));
+    return out;
+}
+
+bool SiharaiYoteiRules::showYearsWithRows()
+{
+    m_yearLetGo = false;
+    if (!filter.nendo || filter.getu || filter.kouza || span(true).rows > 0 || span(false).rows == 0)
+        return false;
+    filter.nendo = false;
+    apply();
+    m_yearLetGo = true;
+    if (changed)
+        changed();
+    return true;
+}
+
+QString SiharaiYoteiRules::shownText() const
+{
+    auto day = [](const QDate &d) { return d.toString(QStringLiteral("yyyy/MM/dd")); };
+    const QString state = filter.state == HikiotosiState::Mihikiotosi     ? QStringLiteral("未引落し")
+                          : filter.state == HikiotosiState::Hikiotosizumi ? QStringLiteral("引落し済み")
+                                                                          : QStringLiteral("引落し");
+    const Span all = span(false);
+    if (!filter.nendo) {
+        QString years;
+        if (all.rows > 0)
+            years = all.first.year() == all.last.year() ? QStringLiteral("%1年").arg(all.first.year())
+                                                        : QStringLiteral("%1年～%2年").arg(all.first.year()).arg(all.last.year());
+        const QString shown = all.rows == 0 ? QStringLiteral("%1はありません。").arg(state)
+                                            : QStringLiteral("すべての年の%1（%2）を表示しています。").arg(state, years);
+        return m_yearLetGo ? QStringLiteral("%1年度には%2がないため、").arg(filter.nendoText.trimmed(), state) + shown : shown;
+    }
+    QString text = QStringLiteral("%1年度（%2～%3）の%4を表示しています。")
+                       .arg(filter.nendoText.trimmed(), day(m_dm.CurNendoKaisibi), day(m_dm.CurNendoShuuryoubi), state);
+    const Span in = span(true);
+    if (all.rows > in.rows && all.last.isValid() && all.last > m_dm.CurNendoShuuryoubi)
+        text += QStringLiteral("%1以降の%2は「年度：」のチェックを外すと表示されます。").arg(day(m_dm.CurNendoShuuryoubi.addDays(1)), state);
+    return text;
 }

@@ -2,6 +2,7 @@
 // The payment schedule page's list TableSiharaiYoteihyou0: the names it looks up, the calendar year
 // the report groups by, and its filter by fiscal year, month, account and withdrawn state. Choosing a
 // year here moves the process-wide period bounds (CurNendoKaisibi, CurNendoShuuryoubi), not CurNendo.
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -43,7 +44,21 @@ public:
 
     QString filterSql() const;
 
+    // The withdrawal days of the rows of the chosen state: within the period bounds (inPeriod) or all.
+    struct Span {
+        int rows = 0;
+        QDate first, last;
+    };
+    Span span(bool inPeriod) const;
+    // The page opened with the year box on: when the chosen fiscal year lists no row of the state but
+    // other years do (this month's card purchases are withdrawn in a year not yet made), the year box
+    // is let go so that they are seen. True when it was.
+    bool showYearsWithRows();
+    // Which years the list shows, in the user's words, and where else rows of its state are.
+    QString shownText() const;
+
 private:
     void updateFilter();
     TDtmMobu &m_dm;
+    bool m_yearLetGo = false; // showYearsWithRows let go of the year box
 };

@@ -59,6 +59,9 @@ SiharaiYoteihyouPage::SiharaiYoteihyouPage(TDtmMobu &dm, QWidget *parent)
     ComboBoxSiharaiKouzamei->setMinimumContentsLength(12);
     BitBtnSiharaiYoteihyouInsatu = new QPushButton(QStringLiteral("プレビューして印刷"), this);
     named(BitBtnSiharaiYoteihyouInsatu, "BitBtnSiharaiYoteihyouInsatu");
+    LabelSiharaiShown = new QLabel(this);
+    named(LabelSiharaiShown, "LabelSiharaiShown");
+    LabelSiharaiShown->setWordWrap(true);
 
     Cursor *c = dm.TableSiharaiYoteihyou0;
     NaviMove = TCaptionDBNavi::make(this, QStringLiteral("CaptionDBNaviSiharaiMove"), c,
@@ -111,6 +114,7 @@ SiharaiYoteihyouPage::SiharaiYoteihyouPage(TDtmMobu &dm, QWidget *parent)
     lay->setContentsMargins(4, 4, 4, 4);
     lay->addLayout(top);
     lay->addLayout(navis);
+    lay->addWidget(LabelSiharaiShown);
     lay->addWidget(GridSiharaiYoteihyou, 1);
 
     auto handler = [this](void (SiharaiYoteihyouPage::*fn)()) {
@@ -126,7 +130,10 @@ SiharaiYoteihyouPage::SiharaiYoteihyouPage(TDtmMobu &dm, QWidget *parent)
     connect(ComboSiharaiGetu, &QComboBox::activated, this, handler(&SiharaiYoteihyouPage::ComboSiharaiGetuPropertiesCloseUp));
     connect(BitBtnSiharaiYoteihyouInsatu, &QPushButton::clicked, this, handler(&SiharaiYoteihyouPage::BitBtnSiharaiYoteihyouInsatuClick));
 
-    m_rules.changed = [this] { showFilter(); };
+    m_rules.changed = [this] {
+        showFilter();
+        LabelSiharaiShown->setText(m_rules.shownText());
+    };
     fillNendoChooser(ComboSiharaiNendo, dm.DatabaseMobu);
     fillChooser(ComboBoxSiharaiKouzamei, kouzaLookupItems(dm.DatabaseMobu));
     showFilter();
@@ -178,6 +185,8 @@ void SiharaiYoteihyouPage::enterPage()
     const QSignalBlocker block(ComboBoxSiharaiKouzamei);
     ComboBoxSiharaiKouzamei->setCurrentIndex(kouza.isValid() ? ComboBoxSiharaiKouzamei->findData(kouza) : -1);
     NendoSiharaizumiChange();
+    m_rules.showYearsWithRows();
+    LabelSiharaiShown->setText(m_rules.shownText());
 }
 
 void SiharaiYoteihyouPage::NendoSiharaizumiChange()
@@ -185,6 +194,7 @@ void SiharaiYoteihyouPage::NendoSiharaizumiChange()
     CursorGridView::commitAllEditors();
     readControls();
     m_rules.apply();
+    LabelSiharaiShown->setText(m_rules.shownText());
     GridSiharaiYoteihyou->view()->setFocus();
 }
 

@@ -6,6 +6,7 @@
 
 class CursorGrid;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -17,7 +18,8 @@ class SiharaiYoteihyouPage : public QWidget {
 public:
     explicit SiharaiYoteihyouPage(TDtmMobu &dm, QWidget *parent = nullptr);
 
-    // The page opened: the year box shows the current fiscal year and the filter is applied.
+    // The page opened: the year box shows the current fiscal year and the filter is applied; when
+    // that year lists nothing but other years do, the year box is let go and the label says so.
     void enterPage();
 
     void NendoSiharaizumiChange();
@@ -30,6 +32,7 @@ public:
     QCheckBox *CheckBoxSiharaiYoteiNendo, *CheckBoxSiharaiYoteiGetu, *CheckBoxKouzamei;
     QComboBox *ComboSiharaiNendo, *ComboSiharaiGetu, *ComboBoxSiharaiKouzamei;
     QPushButton *BitBtnSiharaiYoteihyouInsatu;
+    QLabel *LabelSiharaiShown; // which years the list shows
     TCaptionDBNavi *NaviMove, *NaviEdit;
     CursorGrid *GridSiharaiYoteihyou;
 

@@ -1,9 +1,9 @@
 #include "InputCurrencyDialog.h"
+#include "widgets/DateEdit.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ReturnEdit.h"
 #include "widgets/TextLimit.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,10 +29,8 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
     big.setBold(true);
     LabelQuery->setFont(big);
 
-    DateEditInput = new QDateEdit(this);
+    DateEditInput = new TDateEdit(this);
     DateEditInput->setObjectName(QStringLiteral("DateEditInput"));
-    DateEditInput->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    DateEditInput->setCalendarPopup(true);
     applyImeMode(DateEditInput, ImeMode::Closed);
 
     LabelInputKouzamei = new QLabel(this);
@@ -137,24 +135,6 @@ TFormInputCurrency::TFormInputCurrency(TDtmMobu &dm, QWidget *parent) : QDialog(
 
 bool TFormInputCurrency::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DateEditInput && event->type() == QEvent::FocusIn) {
-        // Typing starts over the year, as the date is read left to right.
-        QTimer::singleShot(0, DateEditInput, [e = DateEditInput] { e->setSelectedSection(QDateTimeEdit::YearSection); });
-        m_lastDigitSection = -1;
-    }
-    if (watched == DateEditInput && event->type() == QEvent::KeyPress) {
-        const QString t = static_cast<QKeyEvent *>(event)->text();
-        if (t.size() == 1 && t[0].isDigit()) {
-            m_lastDigitSection = DateEditInput->currentSectionIndex();
-        } else if (t == QLatin1String("/") || t == QLatin1String("-") || t == QLatin1String(".")) {
-            // A full section moves on by itself; the separator typed after it must not skip the
-            // next section as well ("2026/12/09" would put 12 into the day).
-            const bool advanced = m_lastDigitSection >= 0 && DateEditInput->currentSectionIndex() != m_lastDigitSection;
-            m_lastDigitSection = -1;
-            if (advanced)
-                return true;
-        }
-    }
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         // Tab from the amount goes to the payment method checked, from a payment method to OK.
@@ -268,6 +248,11 @@ void TFormInputCurrency::ComboBoxInputHimokumeiPropertiesCloseUp()
 void TFormInputCurrency::BitBtnOKClick()
 {
     formatAmount();
+    if (!DateEditInput->date().isValid()) {
+        Dialogs::instance().warning(TypedDate::askText(QStringLiteral("日付")));
+        DateEditInput->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!amount().isTypable()) {
         Dialogs::instance().warning(Money::typedLimitText());
         CalcEditInput->setFocus();

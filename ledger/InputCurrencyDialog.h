@@ -1,11 +1,11 @@
 #pragma once
 // The amount dialog TFormInputCurrency: date, category, sub-item and amount (and, for credit
 // purchases, the payment method) of an entry started from a pick list.
+#include "widgets/DateEdit.h"
 #include "ledger/InputCurrencyRules.h"
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +25,7 @@ public:
     static bool run(TDtmMobu &dm, QWidget *parent, InputCurrencyValues &v);
 
     QLabel *LabelQuery;
-    QDateEdit *DateEditInput;
+    TDateEdit *DateEditInput;
     QLabel *LabelInputKouzamei;
     QComboBox *ComboBoxInputHimokumei;
     QComboBox *ComboBoxInputUtiwake;
@@ -49,5 +49,4 @@ private:
 
     TDtmMobu &m_dm;
     QString m_caption;
-    int m_lastDigitSection = -1; // the date section the last digit was typed into
 };

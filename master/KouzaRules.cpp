@@ -118,13 +118,22 @@ int registerFromNameList(TDtmMobu &dm, NameList list, const QStringList &checked
 
 QStringList hikiotosiKouzaCodes(TDtmMobu &dm)
 {
-    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode FROM KouzaList WHERE KouzaShurui = :k ORDER BY KouzaCode"),
+    const QueryResult r = dm.DatabaseMobu.select(QStringLiteral("SELECT KouzaCode, Kouzamei FROM KouzaList WHERE KouzaShurui = :k ORDER BY KouzaCode"),
                                                  {{QStringLiteral("k"), GinkouKouza}});
     QStringList out;
     for (int i = 0; i < r.size(); ++i)
-        out << QString::number(r.toInt(i, kKouzaCode));
+        out << QStringLiteral("%1 %2").arg(r.toInt(i, kKouzaCode)).arg(r.toString(i, kKouzamei));
     return out;
 }
+
+QString codeOfChoice(const QString &choice)
+{
+    const QString t = choice.trimmed();
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    return space < 0 ? t : t.left(space);
+}
+
+bool usualSisan(const QString &kind) { return kind == Genkin || kind == DenshiMoney || kind == GinkouKouza; }
 
 void installKouzaRules(TDtmMobu &dm)
 {
@@ -135,6 +144,20 @@ void installKouzaRules(TDtmMobu &dm)
         const QString kind = kindOfCode(c.asInt(kKouzaCode));
         if (!kind.isEmpty() && c.asString(kKouzaShurui) != kind)
             c.setString(kKouzaShurui, kind);
+    });
+    // A kind given to a new account brings the asset or debt it usually has, unless one was chosen.
+    t.setOnFieldChange(kKouzaShurui, [](Cursor &c) {
+        const QString kind = c.asString(kKouzaShurui);
+        if (c.isNull(kSisanHusai) && kindNames().contains(kind))
+            c.setBool(kSisanHusai, usualSisan(kind));
+    });
+    // The withdrawal account is chosen as "3010 A銀行"; its code is stored.
+    t.setOnSetText(QStringLiteral("HikiotosiKouzaCode"), [](Cursor &c, QString &text) {
+        const QString code = codeOfChoice(text);
+        if (code.isEmpty())
+            c.clearField(QStringLiteral("HikiotosiKouzaCode"));
+        else
+            c.setValue(QStringLiteral("HikiotosiKouzaCode"), code);
     });
     UserMessages *messages = &dm.messages();
     t.beforePost = [messages](Cursor &c) {

@@ -49,9 +49,13 @@ NameListKind nameListKind(NameList list);
 // Engine errors propagate after the registration has been rolled back.
 int registerFromNameList(TDtmMobu &dm, NameList list, const QStringList &checkedNames);
 
-// Codes, as text, of all accounts of kind "銀行口座" in code order: the withdrawal-account list.
+// The withdrawal-account list: each account of kind "銀行口座" in code order as its code and name
+// ("3010 A銀行"); the code is what the field takes (codeOfChoice).
 QStringList hikiotosiKouzaCodes(TDtmMobu &dm);
+QString codeOfChoice(const QString &choice);
+// Asset or debt as an account of the kind usually is: cash, e-money and bank accounts are assets.
+bool usualSisan(const QString &kind);
 
-// Kind follows code, the credit-card check before post and the "資産"/"負債" texts.
+// Kind follows code (an asset or debt not yet chosen follows the kind), the credit-card check before post and the "資産"/"負債" texts.
 void installKouzaRules(TDtmMobu &dm);
 }

@@ -1,5 +1,6 @@
 #include "KakuninForm.h"
 #include "widgets/Dialogs.h"
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -21,12 +22,21 @@ TFormKakunin::TFormKakunin(QWidget *parent) : QDialog(parent)
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
     ButtonOK->setDefault(true);
     connect(ButtonOK, &QPushButton::clicked, this, &TFormKakunin::ButtonOKClick);
+    ButtonCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setAutoDefault(false);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(24, 16, 24, 16);
     lay->addWidget(RadioTukigotoInsatu);
     lay->addWidget(RadioMatometeInsatu);
     lay->addSpacing(8);
-    lay->addWidget(ButtonOK, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ButtonOK);
+    buttons->addWidget(ButtonCancel);
+    buttons->addStretch();
+    lay->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 
@@ -45,6 +55,7 @@ QString TFormKakunin::askKaipage(QWidget *parent, const QString &firstCaption)
     TFormKakunin form(parent ? parent->window() : nullptr);
     if (!firstCaption.isEmpty())
         form.RadioTukigotoInsatu->setText(firstCaption);
-    Dialogs::instance().exec(form);
+    if (Dialogs::instance().exec(form) != QDialog::Accepted)
+        return {};
     return g_matomete ? QStringLiteral("False") : QStringLiteral("True");
 }

@@ -13,6 +13,7 @@ public:
     QRadioButton *RadioTukigotoInsatu; // "月ごとに印刷する" (the schedule relabels it)
     QRadioButton *RadioMatometeInsatu; // "まとめて印刷する"
     QPushButton *ButtonOK;
+    QPushButton *ButtonCancel; // "キャンセル": nothing is printed
 
     void ButtonOKClick();
 
@@ -20,6 +21,6 @@ public:
     static bool matometeInsatu();
     static void setMatometeInsatu(bool on);
     // Shows the question and returns the value of vIsKaipage: "False" for printing together,
-    // "True" for a page per group. Closed without OK, the choice recorded before stands.
+    // "True" for a page per group; an empty text when it was cancelled (nothing is to be printed).
     static QString askKaipage(QWidget *parent, const QString &firstCaption = {});
 };

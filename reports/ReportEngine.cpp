@@ -5,6 +5,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace Report {
@@ -455,6 +456,32 @@ RenderResult render(const Report &report, const DataSet &data, QPagedPaintDevice
     return result;
 }
 
+QString documentTitle(const Report &report)
+{
+    for (const Section &s : report.sections) {
+        if (!s.title.enabled())
+            continue;
+        const Cell *largest = nullptr;
+        for (const Cell &c : s.title.cells)
+            if (!c.text.trimmed().isEmpty() && (!largest || c.pointSize > largest->pointSize))
+                largest = &c;
+        if (!largest)
+            continue;
+        // "[vNendo]年度" with its variable; fields and functions have no value outside a page.
+        static const QRegularExpression token(QStringLiteral("\\[([^\\]]*)\\]"));
+        QString title = largest->text;
+        QRegularExpressionMatch m;
+        while ((m = token.match(title)).hasMatch())
+            title.replace(m.capturedStart(), m.capturedLength(), report.variables.contains(m.captured(1)) ? report.variables.text(m.captured(1)) : QString());
+        title = title.trimmed();
+        while (title.startsWith(QChar(0x3000)))
+            title.remove(0, 1);
+        if (!title.isEmpty())
+            return title;
+    }
+    return report.name;
+}
+
 RenderResult writePdf(const Report &report, const DataSet &data, const QString &path, const Progress &progress, const QDate &printDate)
 {
     // Written aside and renamed at the end, so a cancelled export keeps an older file of that name.
@@ -467,7 +494,7 @@ RenderResult writePdf(const Report &report, const DataSet &data, const QString &
         w.setPageLayout(report.pageLayout(0));
         w.setResolution(600);
         w.setCreator(QStringLiteral("Mobuly"));
-        w.setTitle(report.name);
+        w.setTitle(documentTitle(report));
         result = render(report, data, w, progress, printDate);
     }
     if (result.cancelled)

@@ -170,7 +170,11 @@ struct RenderResult {
 // the first section (so a page setup made in the preview counts), later sections set theirs.
 RenderResult render(const Report &report, const DataSet &data, QPagedPaintDevice &device, const Progress &progress = {},
                     const QDate &printDate = QDate::currentDate());
-// Writes a PDF file (fonts embedded, text extractable); a cancelled export leaves no file.
+// The title a reader shows for the report: the largest text of the first title band, its variables
+// filled in (the template's name when it has none).
+QString documentTitle(const Report &report);
+// Writes a PDF file (fonts embedded, text extractable, titled documentTitle); a cancelled export
+// leaves no file.
 RenderResult writePdf(const Report &report, const DataSet &data, const QString &path, const Progress &progress = {},
                       const QDate &printDate = QDate::currentDate());
 

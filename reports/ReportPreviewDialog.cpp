@@ -173,8 +173,11 @@ void summaryReport(QWidget *parent, Cursor &rows, const Report::Variables &v, Te
 void ledger(QWidget *parent, Cursor &rows, bool genkin)
 {
     postEdits({&rows});
+    const QString kaipage = TFormKakunin::askKaipage(parent);
+    if (kaipage.isEmpty())
+        return; // cancelled
     Report::Variables v = startVariables();
-    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent));
+    v.add(QStringLiteral("vIsKaipage"), kaipage);
     const Templates::Template t = genkin ? Templates::frxReportDataGenkin(v) : Templates::frxReportDataBank(v);
     show(parent, t, [&] { return t.read(rows); });
 }
@@ -212,9 +215,12 @@ void dataBank(QWidget *parent, Cursor &rows) { ledger(parent, rows, false); }
 void creditData(QWidget *parent, Cursor &master, Cursor &shousai)
 {
     postEdits({&master, &shousai});
-    Report::Variables v = startVariables();
     TFormKakunin::setMatometeInsatu(true);
-    v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent));
+    const QString kaipage = TFormKakunin::askKaipage(parent);
+    if (kaipage.isEmpty())
+        return; // cancelled
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vIsKaipage"), kaipage);
     const Templates::Template t = Templates::frxReportCreditData(v);
     show(parent, t, [&] { return t.read(master, shousai); });
 }
@@ -234,7 +240,10 @@ void yoteihyou(QWidget *parent, Cursor &rows, bool nendoChecked)
         v.add(QStringLiteral("vIsKaipage"), QStringLiteral("False"));
     } else {
         TFormKakunin::setMatometeInsatu(true);
-        v.add(QStringLiteral("vIsKaipage"), TFormKakunin::askKaipage(parent, QStringLiteral("年度別に印刷する")));
+        const QString kaipage = TFormKakunin::askKaipage(parent, QStringLiteral("年度別に印刷する"));
+        if (kaipage.isEmpty())
+            return; // cancelled
+        v.add(QStringLiteral("vIsKaipage"), kaipage);
     }
     const Templates::Template t = Templates::frxReportYoteihyou(v);
     show(parent, t, [&] { return t.read(rows); });

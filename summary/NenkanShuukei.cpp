@@ -140,6 +140,15 @@ QVector<Row> compute(const Inputs &in)
             r.months[m] = present(r, m) + s.in - s.out;
             total += s.in - s.out;
         }
+        // The part of the pay saved through the employer reaches a bank account as a deposit on
+        // "財形貯蓄等": it came in as the net pay did, so the carried balance meets the accounts'.
+        for (const CategorySum &s : bank[m]) {
+            if (s.code != CodeZaikei || s.in <= Money())
+                continue;
+            Row &r = b.category(1, s.code, s.name);
+            r.months[m] = present(r, m) + s.in;
+            total += s.in;
+        }
         b.fixed(1, CodeShuunyuuGoukei, labelShuunyuuGoukei()).months[m] = total;
         closing = opening + total;
         balance = total;
@@ -156,7 +165,8 @@ QVector<Row> compute(const Inputs &in)
             if (s.code < 100 || s.code > 299 || s.out <= Money())
                 continue;
             Row &r = b.category(2, s.code, s.name);
-            r.months[m] = present(r, m) + s.out - s.in;
+            // Savings deposits are income above, not refunds of what was taken out.
+            r.months[m] = present(r, m) + s.out - (s.code == CodeZaikei ? Money() : s.in);
             total += s.out;
         }
         b.fixed(2, CodeSishutuGoukei, labelSishutuGoukei()).months[m] = total;

@@ -21,6 +21,8 @@ constexpr int CodeSiharaiYoteiGoukei = 44444; // block 4
 constexpr int CodeShuusi = 44455;             // block 4
 constexpr int CodeJigetuKurikosi = 55555;     // block 5
 constexpr int CodeHikiotosiGoukei = 66666;    // block 6
+// "財形貯蓄等": a bank deposit of it is pay saved through the employer and counts as income (block 1).
+constexpr int CodeZaikei = 250;
 
 QString labelZengetuKurikosi();   // "前月繰越"
 QString labelShuunyuuGoukei();    // "収入合計"

@@ -1,4 +1,5 @@
 #include "ZeiHokenPage.h"
+#include "widgets/DateEdit.h"
 #include "ledger/InputCurrencyRules.h"
 #include "reports/ReportPreviewDialog.h"
 #include "widgets/CaptionDBNavi.h"
@@ -7,7 +8,6 @@
 #include "widgets/ReturnEdit.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,10 +85,10 @@ QComboBox *yearChooser(QWidget *parent, const QString &name)
 TZeiHokenInputPage::TZeiHokenInputPage(TDtmZeiHoken &zei, QWidget *parent) : QWidget(parent), m_zei(zei)
 {
     setObjectName(QStringLiteral("TabSheetTenbikiInput"));
-    DateEditTenbiki = new QDateEdit(QDate::currentDate(), this);
+    DateEditTenbiki = new TDateEdit(this);
     DateEditTenbiki->setObjectName(QStringLiteral("DateEditTenbiki"));
-    DateEditTenbiki->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    DateEditTenbiki->setCalendarPopup(true);
+    DateEditTenbiki->setDate(QDate::currentDate());
+    DateEditTenbiki->setMinimumWidth(DateEditTenbiki->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 24);
     applyImeMode(DateEditTenbiki, ImeMode::Closed);
 
     ComboTenbikiHimokuIn1 = chooser(this, QStringLiteral("ComboTenbikiHimokuIn1"), 12);
@@ -213,7 +213,7 @@ bool TZeiHokenInputPage::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            if (auto *e = qobject_cast<QLineEdit *>(w))
+            if (auto *e = qobject_cast<QLineEdit *>(w); e && w != DateEditTenbiki)
                 setAmount(e, amountOf(e));
             return returnNextKey(w, k, true);
         }
@@ -360,6 +360,12 @@ bool TZeiHokenInputPage::ButtonTenbikiOKClick()
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (e->hasFocus() && e->validator())
             setAmount(e, amountOf(e));
+    if (!DateEditTenbiki->date().isValid()) {
+        // The date typed stays, for the user to mend.
+        Dialogs::instance().warning(TypedDate::askText(QStringLiteral("日付")));
+        DateEditTenbiki->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     const bool saved = Dialogs::guarded([this] { return SalarySlipRules::save(m_zei, slip()); });
     if (saved)
         TenbikiZeiHokenClear();

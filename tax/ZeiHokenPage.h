@@ -2,6 +2,7 @@
 // The page "税金・社会保険": the slip input "給与明細・収入等の入力" (TZeiHokenInputPage), the list
 // "一覧表" (TZeiHokenListPage) and the check page "データ確認・修正" (TZeiHokenEditPage), with the
 // steps they share (TZeiHokenPages): the year choice of both lists and the sub-page change.
+#include "widgets/DateEdit.h"
 #include "SalarySlip.h"
 #include <QMap>
 #include <QWidget>
@@ -11,7 +12,6 @@
 class CursorGrid;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
     // The script variables of the slip report, from the screen.
     QMap<QString, QString> reportVariables() const;
 
-    QDateEdit *DateEditTenbiki;
+    TDateEdit *DateEditTenbiki;
     QComboBox *ComboTenbikiHimokuIn1, *ComboTenbikiUtiwakeIn1;
     QLineEdit *CalcEditTenbikiIn1;
     std::array<QComboBox *, N> ComboTenbikiHimokuOut, ComboTenbikiUtiwakeOut, ComboBoxTenbikiAzukesaki;

@@ -1,4 +1,5 @@
 #include "BackupCopy.h"
+#include "data/FolderSettings.h"
 #include "engine/ErrorText.h"
 #include "engine/Database.h"
 #include <QDir>
@@ -152,4 +153,16 @@ bool BackupCopy::copyTree(const QString &from, const QString &to, const Progress
         }
     }
     return true;
+}
+
+namespace {
+const QString KeyDest = QStringLiteral("Backup/DestFolder");
+}
+
+QString BackupCopy::rememberedDest(const QString &dataFolder) { return FolderSettings::value(dataFolder, KeyDest).toString(); }
+
+void BackupCopy::rememberDest(const QString &dataFolder, const QString &dest)
+{
+    if (!dataFolder.isEmpty() && rememberedDest(dataFolder) != dest)
+        FolderSettings::setValue(dataFolder, KeyDest, dest);
 }

@@ -29,6 +29,11 @@ public:
     static QString refusal(const QString &source, const QString &dest);
     // Where the copy of source goes inside dest: "<name>", else "<name> - コピー", "<name> - コピー (2)", ...
     static QString targetFolder(const QString &source, const QString &dest);
+    // The destination of the last backup of this data folder, kept in the folder's settings file
+    // ("" when none); remember() writes it only when it changed. Throws EngineError when the file
+    // cannot be written.
+    static QString rememberedDest(const QString &dataFolder);
+    static void rememberDest(const QString &dataFolder, const QString &dest);
 
     // Copies source into dest through a hidden working folder, checks every table file of the copy
     // with the session's passwords, and only then gives it its name (targetFolder's, or `name`).

@@ -3,6 +3,7 @@
 #include "BackupCopy.h"
 #include "BackupRestore.h"
 #include "data/DtmMobu.h"
+#include "engine/ErrorText.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Progress.h"
 #include "widgets/ReturnEdit.h"
@@ -142,6 +143,8 @@ TBackupPage::TBackupPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_dm(
     connect(SpinEditAutoBackupKeep, &QSpinBox::valueChanged, this, [this] { autoBackupChanged(); });
 
     loadAutoBackupSetting();
+    // The destination of the last backup, kept with the data folder.
+    BrowseEditDestDir->setText(BackupCopy::rememberedDest(m_dm.dataFolder()));
 }
 
 void TBackupPage::browse(QLineEdit *edit)
@@ -152,6 +155,17 @@ void TBackupPage::browse(QLineEdit *edit)
     edit->setText(QDir::toNativeSeparators(folder));
     if (edit == BrowseEditAutoBackupDir)
         autoBackupChanged();
+    else if (edit == BrowseEditDestDir)
+        rememberDest();
+}
+
+void TBackupPage::rememberDest()
+{
+    try {
+        BackupCopy::rememberDest(m_dm.dataFolder(), BrowseEditDestDir->text().trimmed());
+    } catch (const EngineError &e) {
+        Dialogs::instance().error(ErrorText::shown(e));
+    }
 }
 
 void TBackupPage::ButtonExecBackupClick()
@@ -166,6 +180,7 @@ void TBackupPage::ButtonExecBackupClick()
     }
     if (!d.confirm(BackupTexts::Ask))
         return;
+    rememberDest(); // offered again the next time, after a restart too
     if (saveDataSets && !saveDataSets())
         return;
     if (closeDataSets)
@@ -263,6 +278,16 @@ void TBackupPage::autoBackupChanged()
     m_loading = true; // a message box taking the focus ends the folder edit again
     Dialogs &d = Dialogs::instance();
     AutoBackup::Setting s{CheckBoxAutoBackup->isChecked(), BrowseEditAutoBackupDir->text().trimmed(), SpinEditAutoBackupKeep->value()};
+    if (s.enabled && s.folder.isEmpty()) {
+        // Ticked before a folder was given: the folder is asked for; without one the box stays off.
+        const QString folder = d.existingFolder(this, QStringLiteral("自動バックアップ先のフォルダ"), QString());
+        s.folder = QDir::toNativeSeparators(folder.trimmed());
+        BrowseEditAutoBackupDir->setText(s.folder);
+        if (s.folder.isEmpty()) {
+            s.enabled = false;
+            CheckBoxAutoBackup->setChecked(false);
+        }
+    }
     if (s.enabled) {
         // Refused as for the backup: a copy into the data folder itself would never end.
         if (const QString refusal = BackupCopy::refusal(m_dm.dataFolder(), s.folder); !refusal.isEmpty()) {

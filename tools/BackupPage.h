@@ -52,6 +52,7 @@ public slots:
 private:
     void browse(QLineEdit *edit);
     void autoBackupChanged(); // stores the setting, refusing a folder the copy cannot go to
+    void rememberDest();      // the backup's destination into the folder's settings
     TDtmMobu &m_dm;
     bool m_loading = false;
 };

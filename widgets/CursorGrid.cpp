@@ -1,9 +1,10 @@
 #include "CursorGrid.h"
+#include "DateEdit.h"
 #include "Dialogs.h"
 #include "TextLimit.h"
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QVBoxLayout>
@@ -22,44 +24,6 @@ QList<CursorGridView *> &allViews()
     static QList<CursorGridView *> views;
     return views;
 }
-
-// A one-line date editor: typed as text ("2026/06/01", "26/6/1", "20260601"); F4 or Alt+Down
-// opens a calendar.
-class DateCellEditor : public QLineEdit {
-public:
-    explicit DateCellEditor(QWidget *parent) : QLineEdit(parent) {}
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier))) {
-            popup();
-            return;
-        }
-        QLineEdit::keyPressEvent(e);
-    }
-
-private:
-    void popup()
-    {
-        auto *cal = new QCalendarWidget(this);
-        cal->setWindowFlags(Qt::Popup);
-        cal->setAttribute(Qt::WA_DeleteOnClose);
-        QDate d = QDate::fromString(text(), QStringLiteral("yyyy/MM/dd"));
-        if (d.isValid())
-            cal->setSelectedDate(d);
-        QObject::connect(cal, &QCalendarWidget::activated, this, [this, cal](const QDate &date) {
-            setText(date.toString(QStringLiteral("yyyy/MM/dd")));
-            cal->close();
-        });
-        QObject::connect(cal, &QCalendarWidget::clicked, this, [this, cal](const QDate &date) {
-            setText(date.toString(QStringLiteral("yyyy/MM/dd")));
-            cal->close();
-        });
-        cal->move(mapToGlobal(QPoint(0, height())));
-        cal->show();
-    }
-};
 
 const char *kOriginal = "mobulyOriginalText";
 
@@ -197,9 +161,13 @@ QWidget *CursorGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         editor = combo;
         break;
     }
-    case EditorKind::Date:
-        editor = new DateCellEditor(parent);
+    case EditorKind::Date: {
+        auto *date = new TDateEdit(parent);
+        date->setSelectOnFocus(false);
+        date->setPlaceholderText(QString());
+        editor = date;
         break;
+    }
     default: {
         auto *line = new QLineEdit(parent);
         if (m->cursor() && m->cursor()->hasField(col.field))
@@ -257,7 +225,11 @@ void CursorGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index
     case EditorKind::ComboText: {
         auto *combo = static_cast<QComboBox *>(editor);
         text = index.data(Qt::DisplayRole).toString();
-        const int i = combo->findText(text);
+        int i = combo->findText(text);
+        // A code shown alone is offered with its name ("3010" as "3010 A銀行").
+        for (int k = 0; i < 0 && !text.isEmpty() && k < combo->count(); ++k)
+            if (combo->itemText(k).startsWith(text + QLatin1Char(' ')))
+                i = k;
         if (i >= 0)
             combo->setCurrentIndex(i);
         else if (combo->isEditable())
@@ -266,7 +238,7 @@ void CursorGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index
         break;
     }
     case EditorKind::Date:
-        text = v.isNull() ? QString() : v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        text = v.isNull() ? QString() : TypedDate::text(v.toDate());
         static_cast<QLineEdit *>(editor)->setText(text);
         break;
     default:
@@ -285,16 +257,26 @@ void CursorGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         return;
     editor->setProperty(kOriginal, text);
     CursorModel *m = m_view->cursorModel();
+    bool taken = true;
     switch (m->editorKind(index.column())) {
     case EditorKind::Lookup: {
         auto *combo = static_cast<QComboBox *>(editor);
-        model->setData(index, combo->currentData(), Qt::EditRole);
+        taken = model->setData(index, combo->currentData(), Qt::EditRole);
+        break;
+    }
+    case EditorKind::Date: {
+        // A date in any form a user types goes in as that date; other text is the cursor's to refuse.
+        const QDate d = TypedDate::parse(text);
+        taken = model->setData(index, d.isValid() ? QVariant(d) : QVariant(text), Qt::EditRole);
         break;
     }
     default:
-        model->setData(index, text, Qt::EditRole);
+        taken = model->setData(index, text, Qt::EditRole);
         break;
     }
+    // Refused: the cell is opened again with what was typed, once the message is answered.
+    if (!taken)
+        m_view->reopenRefused(index, text);
 }
 
 void CursorGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
@@ -513,9 +495,48 @@ bool CursorGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent 
     return QTableView::edit(index, trigger, event);
 }
 
+void CursorGridView::reopenRefused(const QModelIndex &index, const QString &text)
+{
+    m_refused = QPersistentModelIndex(index);
+    m_refusedText = text;
+    // After the editor is closed (by the Enter, Tab or click that committed it) and the message is
+    // gone: the same cell, the typed text, the keyboard there.
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex idx = m_refused;
+        const QString typed = m_refusedText;
+        m_refused = QPersistentModelIndex();
+        if (!idx.isValid() || !isVisible())
+            return;
+        Cursor *c = m_model->cursor();
+        if (!c || !c->isOpen() || c->recNo() != idx.row())
+            return; // the row was left or cancelled meanwhile
+        if (m_editor)
+            commitOpenEditor();
+        m_syncing = true;
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_syncing = false;
+        scrollTo(idx);
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+        if (!QTableView::edit(idx, QAbstractItemView::AllEditTriggers, nullptr) || !m_editor)
+            return;
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor.data())) {
+            line->setText(typed);
+            line->setFocus(Qt::OtherFocusReason);
+        } else if (auto *combo = qobject_cast<QComboBox *>(m_editor.data())) {
+            if (combo->isEditable())
+                combo->setEditText(typed);
+            combo->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
 void CursorGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool enter = m_enterCommit;
+    // A refused value keeps the user in its cell: no move to the next one.
+    const bool enter = m_enterCommit && !m_refused.isValid();
+    if (m_refused.isValid())
+        hint = QAbstractItemDelegate::NoHint;
     m_enterCommit = false;
     if (m_editor == editor)
         m_editor = nullptr;
@@ -580,12 +601,14 @@ void CursorGridView::keyPressEvent(QKeyEvent *e)
     const bool editing = state() == QAbstractItemView::EditingState;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (!editing && c && c->isOpen()) {
-        // Alt+Down or F4 on a list cell opens the cell with its list shown, as the list itself would.
-        const bool listKey = (e->key() == Qt::Key_Down && mods == Qt::AltModifier) || (e->key() == Qt::Key_F4 && mods == Qt::NoModifier);
+        // Alt+Down or F4 on a list cell opens the cell with its list shown, as the list itself would;
+        // F2 does the same on a list cell (on other cells it only opens the editor).
+        const bool f2 = e->key() == Qt::Key_F2 && mods == Qt::NoModifier;
+        const bool listKey = (e->key() == Qt::Key_Down && mods == Qt::AltModifier) || (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) || f2;
         const QModelIndex cur = currentIndex();
         if (listKey && cur.isValid()) {
             const EditorKind k = m_model->editorKind(cur.column());
-            if ((k == EditorKind::PickList || k == EditorKind::Lookup || k == EditorKind::ComboText || k == EditorKind::Date)
+            if ((k == EditorKind::PickList || k == EditorKind::Lookup || k == EditorKind::ComboText || (k == EditorKind::Date && !f2))
                 && (m_model->flags(cur) & Qt::ItemIsEditable)) {
                 if (edit(cur, QAbstractItemView::EditKeyPressed, e) && m_editor) {
                     if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
@@ -790,6 +813,64 @@ CursorGrid::CursorGrid(QWidget *parent) : QWidget(parent), m_view(new CursorGrid
     lay->addWidget(m_footer);
     m_footer->hide();
     setFocusProxy(m_view);
+    m_view->viewport()->installEventFilter(this);
+}
+
+bool CursorGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitAmountsInView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CursorGrid::fitAmountsInView()
+{
+    CursorModel *m = model();
+    QHeaderView *h = m_view->horizontalHeader();
+    if (m_designWidths.isEmpty())
+        return;
+    // The visible columns in the order shown, up to the last amount.
+    QList<int> upTo;
+    int lastMoney = -1;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (m_view->isColumnHidden(c))
+            continue;
+        upTo << c;
+        if (m->editorKind(c) == EditorKind::Money)
+            lastMoney = int(upTo.size());
+    }
+    if (lastMoney < 0)
+        return;
+    upTo = upTo.mid(0, lastMoney);
+    const QFontMetrics fm = m_view->fontMetrics();
+    auto shrinkable = [m](int c) {
+        const EditorKind k = m->editorKind(c);
+        return k == EditorKind::Text || k == EditorKind::PickList || k == EditorKind::ComboText || k == EditorKind::Lookup;
+    };
+    int need = 0, room = 0;
+    QHash<int, int> floors;
+    for (int c : std::as_const(upTo)) {
+        const int design = m_designWidths.value(c, m_view->columnWidth(c));
+        need += design;
+        if (shrinkable(c)) {
+            const int floor = qMin(design, qMax(fm.horizontalAdvance(QStringLiteral("ああああ")) + 12,
+                                                fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 12));
+            floors.insert(c, floor);
+            room += design - floor;
+        }
+    }
+    // Only when that brings the amounts into sight: a grid that scrolls anyway keeps its texts whole.
+    const int excess = need - m_view->viewport()->width();
+    const bool shrink = excess > 0 && room > 0 && excess <= room;
+    for (auto it = floors.cbegin(); it != floors.cend(); ++it) {
+        const int design = m_designWidths.value(it.key());
+        int w = design;
+        if (shrink)
+            w = design - int((qint64(design - it.value()) * excess + room - 1) / room);
+        if (m_view->columnWidth(it.key()) != w)
+            m_view->setColumnWidth(it.key(), w);
+    }
 }
 
 void CursorGrid::applyColumnLayout()
@@ -802,12 +883,14 @@ void CursorGrid::applyColumnLayout()
         m_view->setColumnHidden(c, col.hidden);
         anyFooter = anyFooter || col.footer != FooterKind::None;
         int w = col.width;
+        // The largest amount that may be typed, with its sign, fits every amount column.
+        if (m->editorKind(c) == EditorKind::Money)
+            w = std::max({w, fm.horizontalAdvance(QStringLiteral("-99,999,999,999")) + 12,
+                          fm.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString()) + 16});
         if (w <= 0) {
             const QString caption = m->headerData(c, Qt::Horizontal).toString();
             w = fm.horizontalAdvance(caption) + 16;
             switch (m->editorKind(c)) {
-            // The largest amount that may be typed, with its sign, fits without eliding.
-            case EditorKind::Money: w = qMax(w, fm.horizontalAdvance(QStringLiteral("-99,999,999,999")) + 12); break;
             case EditorKind::Date: w = qMax(w, fm.horizontalAdvance(QStringLiteral("2026/12/31")) + 12); break;
             case EditorKind::CheckBox: w = qMax(w, 28); break;
             default: {
@@ -820,10 +903,12 @@ void CursorGrid::applyColumnLayout()
             }
         }
         m_view->setColumnWidth(c, w);
+        m_designWidths.insert(c, w);
     }
     m_footer->setVisible(anyFooter);
     if (m_fixed[0] || m_fixed[1])
         setFixedBands(m_fixedBands[0], m_fixedBands[1]);
+    fitAmountsInView();
 }
 
 void CursorGrid::setFixedBands(int left, int right)

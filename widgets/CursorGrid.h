@@ -21,6 +21,7 @@
 // first calls CursorGridView::commitAllEditors() so the typed text reaches the row.
 #include "CursorModel.h"
 #include <QHeaderView>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -107,6 +108,8 @@ private:
     friend class CursorGridDelegate;
     friend class CursorGrid;
     void onCursorMoved(int row);
+    // A value the model refused: its cell is edited again with the typed text.
+    void reopenRefused(const QModelIndex &index, const QString &text);
 
     CursorModel *m_model;
     BandedHeaderView *m_header;
@@ -116,6 +119,8 @@ private:
     bool m_syncPending = false;
     bool m_enterCommit = false;
     bool m_resetting = false;
+    QPersistentModelIndex m_refused; // the cell to edit again, until that is done
+    QString m_refusedText;
 };
 
 // Footer cells under the columns of a grid view.
@@ -159,9 +164,16 @@ public:
     GridFooter *footer() const { return m_footer; }
     Cursor *cursor() const { return model()->cursor(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyColumnLayout();
+    // When the columns up to the last amount do not fit the view, the text columns before it give
+    // up width (down to four characters or their caption) so that the amounts stay in sight.
+    void fitAmountsInView();
     CursorGridView *m_view;
+    QHash<int, int> m_designWidths; // column -> width as laid out
     GridFooter *m_footer;
     FixedColumns *m_fixed[2] = {nullptr, nullptr}; // left, right
     int m_fixedBands[2] = {0, 0};

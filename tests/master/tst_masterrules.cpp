@@ -307,7 +307,9 @@ private Q_SLOTS:
         b.addKouza(3020, "銀行口座", "B");
         b.addKouza(3010, "銀行口座", "A");
         b.addKouza(2010, "電子マネー", "E");
-        QCOMPARE(Kouza::hikiotosiKouzaCodes(b.dm), (QStringList{QStringLiteral("3010"), QStringLiteral("3020")}));
+        // Each with its bank's name; the code is what the field keeps.
+        QCOMPARE(Kouza::hikiotosiKouzaCodes(b.dm), (QStringList{S("3010 A"), S("3020 B")}));
+        QCOMPARE(Kouza::codeOfChoice(S("3010 A")), S("3010"));
     }
 
     // ---------------- categories ----------------

@@ -343,8 +343,9 @@ private slots:
         typeText(QStringLiteral("3010"));
         auto *combo = qobject_cast<QComboBox *>(v->openEditor());
         QVERIFY(combo);
-        QVERIFY(itemsOf(combo).contains(QStringLiteral("3010")));
-        QCOMPARE(combo->currentText(), QStringLiteral("3010"));
+        // The code with its bank's name; typing the code chooses it.
+        QVERIFY(itemsOf(combo).contains(S("3010 テスト銀行")));
+        QCOMPARE(combo->currentText(), S("3010 テスト銀行"));
         combo->showPopup();
         screenGrab(QStringLiteral("firstdays-card-takes-new-bank.png"));
         combo->hidePopup();

@@ -25,6 +25,13 @@ inline int pages(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The document title a PDF reader shows.
+inline QString title(const QString &pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
 // The text of one page (0: all pages), laid out as on the page.
 inline QString text(const QString &pdf, int page = 0)
 {

@@ -345,6 +345,22 @@ private Q_SLOTS:
         QCOMPARE(count(all, S("費目：")), 11);
     }
 
+    // A PDF reader shows the report's own title, not the template's name.
+    void pdfTitleIsTheReportTitle()
+    {
+        Report::Variables year;
+        year.add(QStringLiteral("vKaikeiNendo"), Report::Variables::quoted(S("2026")));
+        const QList<std::pair<Template, const char *>> cases{
+            {Templates::frxReportDataGenkin(vars({{"vIsKaipage", S("False")}})), "現金・電子マネー入力データ一覧表"},
+            {Templates::frxReportKouzaList(), "口座リスト"},
+            {Templates::frxReportKyuuyoMeisai(Report::Variables()), "給与・収入・税金等"},
+            {Templates::frxReportZeiHokenItiran(), "給与明細・収入・税金等のデータ一覧"},
+            {Templates::frxReportNenkanShuukei(year, false), "2026年度　年間集計表"},
+        };
+        for (const auto &[t, title] : cases)
+            QCOMPARE(ReportPdf::title(write(t, Report::DataSet(), QStringLiteral("title"))), S(title));
+    }
+
     // An empty cursor: titles and headers, no rows.
     void emptyRows_data()
     {

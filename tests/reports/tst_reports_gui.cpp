@@ -193,7 +193,8 @@ private Q_SLOTS:
         QVERIFY(has(ReportPdf::text(file, 2), S("累計：01,200")));
         QVERIFY(!has(ReportPdf::text(file), S("去年")));
 
-        // The bank page: closed without OK, the choice made above stands.
+        // The bank page: closed without OK (キャンセル), nothing is printed; OK then keeps the choice
+        // made above.
         db().exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3010, '銀行口座', 1, 'A銀行')"));
         db().exec(QStringLiteral("INSERT INTO NyuuryokuDataBank (Hizuke, HimokuCode, Azukeire, KouzaCode, Utiwake) VALUES (:d, 310, :y, 3010, '給料')"),
                   {{"d", QDate(2026, 5, 25)}, {"y", QVariant::fromValue(Money::yen(250000))}});
@@ -201,15 +202,18 @@ private Q_SLOTS:
         auto *bank = form->page<BankPage>(MobuPage::Bank);
         const QString bankFile = path("銀行.pdf");
         Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Rejected); });
+        bank->BtnInsatu->click();
+        QCOMPARE(Dialogs::shownDialogs().count(S("ReportPreviewDialog")), 1);
+        Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Accepted); });
         exportNextPreview(bankFile);
         bank->BtnInsatu->click();
         QCOMPARE(Report::pdfExport().fileName, S("銀行口座入力データ一覧表.pdf"));
         QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("True"));
         QVERIFY(has(lineWith(ReportPdf::text(bankFile), S("給料")), S("A銀行給与給料250,000")));
 
-        // The cash list starts from "まとめて" again.
+        // The cash list starts from "まとめて" again (OK without a change).
         form->ButtonGenkinClick();
-        Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Rejected); });
+        Dialogs::answerNextDialog([](QDialog &) { return int(QDialog::Accepted); });
         exportNextPreview(file);
         genkin->BtnInsatu->click();
         QCOMPARE(shown.variables.text(QStringLiteral("vIsKaipage")), S("False"));

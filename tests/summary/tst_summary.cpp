@@ -200,6 +200,28 @@ private slots:
         QCOMPARE(b.total(5, CodeJigetuKurikosi), Empty);
     }
 
+    // A slip's savings line books its amount into the bank as a deposit on "財形貯蓄等": it came in
+    // with the pay, so the carried balance is the opening plus all the accounts took in and gave out.
+    void savingsDepositMeetsTheBalances()
+    {
+        Book b;
+        b.account(3010, "銀行");
+        b.kishu(1010, 2026, 100000);
+        b.cash(QDate(2026, 1, 25), 310, 290000, 0); // the net pay into the purse
+        b.bank(QDate(2026, 1, 25), 250, 10000, 0);  // its savings part into the bank
+        b.bank(QDate(2026, 2, 10), 250, 0, 3000);   // savings taken out again and spent
+        b.bank(QDate(2026, 3, 10), 250, 4000, 1000); // both in one month
+        QVERIFY(b.run().done);
+        QCOMPARE(b.cell(1, CodeZaikei, 1), 10000);
+        QCOMPARE(b.row(1, CodeZaikei).toString(0, "Himokumei"), QString("財形貯蓄等"));
+        QCOMPARE(b.cell(1, CodeShuunyuuGoukei, 1), 300000);
+        QCOMPARE(b.cell(2, CodeZaikei, 2), 3000);
+        QCOMPARE(b.cell(1, CodeZaikei, 3), 4000);
+        QCOMPARE(b.cell(2, CodeZaikei, 3), 1000);
+        QCOMPARE(b.cell(5, CodeJigetuKurikosi, 1), 100000 + 290000 + 10000);
+        QCOMPARE(b.cell(5, CodeJigetuKurikosi, 12), 100000 + 290000 + 10000 - 3000 + 4000 - 1000);
+    }
+
     void storedRowsLastAndKeepTheirNames()
     {
         Book b;

@@ -459,6 +459,8 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_F2);
         auto *combo = qobject_cast<QComboBox *>(view->openEditor());
         QVERIFY(combo);
+        QTRY_VERIFY(combo->view()->isVisible()); // F2 opens the list of a list cell
+        combo->hidePopup();
         QCOMPARE(combo->currentText(), QStringLiteral("食費"));
         combo->setCurrentIndex(combo->findText(QStringLiteral("日用品")));
         QTest::keyClick(combo, Qt::Key_Return);
@@ -468,6 +470,7 @@ private Q_SLOTS:
         QTest::keyClick(view, Qt::Key_F2);
         combo = qobject_cast<QComboBox *>(view->openEditor());
         QVERIFY(combo && !combo->isEditable());
+        combo->hidePopup();
         QCOMPARE(combo->findText(QStringLiteral("コンビニ")), 2); // an empty entry first
         combo->setCurrentIndex(2);
         QTest::keyClick(combo, Qt::Key_Return);
