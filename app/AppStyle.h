@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The look shared by the program and its GUI tests: Fusion style, the Japanese UI font and Qt's own
 // texts in Japanese.

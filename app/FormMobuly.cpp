@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FormMobuly.h"
 #include <QCloseEvent>
 #include "widgets/CursorGrid.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the top bar, the five top pages (no visible tabs), the input sheet with its five
 // sub-pages and its right-hand panel, and the navigation between them.

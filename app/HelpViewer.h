@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help window: the program's help pages (topics 1, 330, 337) shipped next to it as HTML.
 #include <QTextBrowser>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where the pages of every subsystem are put into the main window.
 // Add your page here: construct it, place it with setPage, and register the steps the main window
 // runs for it (see FormMobuly.h). Keep one block per page, in the order of the page table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where Mobuly finds the files it ships (the name lists, the help pages, the splash picture) and the
 // user's own copies of the name lists.

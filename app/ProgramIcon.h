@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's picture: the purse with its coin from the splash picture, drawn for the window
 // icon and for the icon files of the desktop menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench_all [BOOK [BOOK40]]: every benchmark on the synthetic book, printed as one table of the
 // operation, Mobuly's time, its lower bound and their ratio. The bound is raw SQL through the same
 // library on the same files, reading and writing only the rows the user's operation needs; for the

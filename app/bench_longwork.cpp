@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long operations of the program, each once on the book open in the window: how long the
 // household waits behind the progress window. The bound printed is the half second beyond which a
 // window that shows nothing would look frozen, so each of these shows its progress.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of the whole book in the window (Ctrl+F): a word typed key by key, how long the window
 // is held at most by a key or a piece of the search, how long until the first rows are on screen,
 // and the whole search against the raw SQL that reads the rows holding the word.

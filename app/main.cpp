@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mobuly [FOLDER]: the household account book.
 #include "AppStyle.h"
 #include "widgets/Dialogs.h"

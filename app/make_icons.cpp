@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_icons FOLDER: writes the program's icon in the sizes a desktop menu looks for, as
 // FOLDER/<n>x<n>/apps/mobuly.png (the layout of the hicolor icon theme).
 #include "ProgramIcon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The floor the window is held against: a bare Qt Widgets table of Japanese texts in the program's
 // style and font, nothing of the program's own. bare_window starts it as a program; bench_all paints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SyntheticBook.h"
 #include "data/DataFolder.h"
 #include "data/Tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A large household book for benchmarks: 20 fiscal years (2007-2026, closing month 12),
 // about 100,000 cash and e-money rows and 30,000 bank rows, with realistic accounts and categories.

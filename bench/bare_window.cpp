@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bare_window: a main window with a 30 x 12 table of Japanese texts and nothing else, in the program's
 // style and font; the floor of the program's start. Prints, once the window is mapped, the monotonic
 // clock in nanoseconds and the peak RSS in MB, as `bench_all --window` does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Carrying a changed paying account of a 35-year loan (420 instalments) to the payment schedule on
 // the synthetic book, whose schedule is filled to about 5,000 rows with card withdrawals and a
 // second 35-year loan; beside raw SQL doing the same reads and writes in one transaction.

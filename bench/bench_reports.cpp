@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cash list to PDF on the synthetic book: the cash page's rows of one fiscal year (all cash and
 // e-money accounts), and every cash row of the 20 years; reading the rows and making the pages are
 // timed apart, with the pages made per second.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Payment schedule benchmarks on a copy of the synthetic book with a schedule of about 5,000 rows
 // (card purchases of every year and two 35-year loans): opening the schedule page on one fiscal year,
 // and booking and undoing one withdrawal on the card check list, each beside raw SQL doing the

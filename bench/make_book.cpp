@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make_book [--years N] FOLDER: writes the synthetic book (20 fiscal years unless told) into a new data
 // folder, for trying the program on it. Fiscal years of 2000 or less have no days, so a book of more
 // than 26 years starts in 2001 and runs on past 2026.

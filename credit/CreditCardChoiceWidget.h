@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card choice of the credit pages: "口座名を指定する" or "指定しない" and the card box, after
 // "年度：" and its box on the purchase and edit views (both list the one card CurKouzaCodeCredit),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Withdrawal dates and amounts of a card purchase paid at once, in two
 // payments or with the next bonus, from the card's closing and payment days.

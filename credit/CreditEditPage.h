@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edit views of registered purchases and loans: "ﾃﾞｰﾀ確認・修正" of the credit page (every
 // purchase of the chosen fiscal year and card) and "データ確認・修正" of the loan page (every loan).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Editing registered purchases and loans on their edit views: what a posted change of a
 // registration or of one instalment carries to the payment schedule, what deleting a registration

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The purchase list TableCreditMasterEdit and its instalments TableCreditShousaiEdit: which
 // registrations they admit. The list beside "ｸﾚｼﾞｯﾄ入力(1回、2回)" shows purchases in one or two

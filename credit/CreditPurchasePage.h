@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "ｸﾚｼﾞｯﾄ入力(1回、2回)": purchases paid at once, in two payments or with the next bonus. A choice
 // from the pick lists opens the amount dialog with its payment methods and registers the purchase

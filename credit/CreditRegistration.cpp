@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "credit/CreditRegistration.h"
 #include "engine/ErrorText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Registering card purchases and loans: the rows a purchase in one or two payments writes, and the
 // rows a loan or an instalment purchase writes from its repayment plan. Each registration is one

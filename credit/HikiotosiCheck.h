@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The withdrawal check: the check lists of card and loan withdrawals (TableSiharaiYoteiCheck,
 // TableSiharaiYoteiLoanCheck), and booking or undoing a withdrawal when its tick changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TFormHikiotosiCheck: asks whether the ticked withdrawal is to be booked ("引落し済み") or undone
 // ("未引落し"), showing the row. OK posts the row with its bookings; "キャンセル", Esc or the title

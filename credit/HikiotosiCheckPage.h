@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check lists "引落しﾁｪｯｸ" (cards) and "引落しチェック" (loans): the withdrawals of the schedule by
 // state, and on the card list by card. Ticking a row asks TFormHikiotosiCheck whether to book it.

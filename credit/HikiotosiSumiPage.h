@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "引落し済みﾃﾞｰﾀ一覧" and "ローンの引落し済みデータ一覧": the ledger rows the withdrawal check booked on card
 // (or loan) accounts in one fiscal year, read-only; deleting one removes only that row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Japanese public holidays and the banks' new-year holidays, for moving withdrawal dates off the days
 // banks are closed. Pure functions, no widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registration pages of loans ("ローン登録" on "ローン等") and of card purchases in three or more
 // instalments ("ｸﾚｼﾞｯﾄ入力（3回～）" on "クレジット"): the terms, "計算開始", "支払一覧作成", the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The work table LoanSiharaiItiran: the repayment plan shown under the loan
 // and credit registration pages until it is saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Repayment arithmetic of loans and of card purchases in three or more
 // instalments: payment-day names, weekend shifts, instalment amounts and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The payment schedule page's list TableSiharaiYoteihyou0: the names it looks up, the calendar year
 // the report groups by, and its filter by fiscal year, month, account and withdrawn state. Choosing a

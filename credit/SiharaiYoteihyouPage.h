@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "支払い予定表": every withdrawal of the registered purchases and loans, filtered by withdrawn state,
 // fiscal year, month and account, edited in place (only the schedule row changes) and printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DataFolder.h"
 #include "RestoreJournal.h"
 #include "Tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Creates a ready-to-use data folder for a new household.
 #include <QDate>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main data module: the connection to the data folder, the shared cursors and queries,
 // and the selection values the pages share.

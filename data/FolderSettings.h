@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings of one household that live with its data folder but outside the sixteen tables, so older
 // folders and Reindexer keep working: a small ini file "MobuSettings.ini" beside the table files.

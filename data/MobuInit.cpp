@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MobuInit [FOLDER]: creates the data folder of a new household.
 #include "DataFolder.h"
 #include "ProgramOptions.h"

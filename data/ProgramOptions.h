@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --help and --version of Mobuly, Reindexer and MobuInit, answered from the bare argument list before
 // any application object exists: no display is needed, no window or box opens, no data folder is

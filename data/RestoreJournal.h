@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The journal of a restore from a backup. A restore swaps whole folders beside the data folder:
 //   1. the checked copy of the backup waits as a hidden folder beside the data folder ("staging"),

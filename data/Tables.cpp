@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tables.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables of a data folder; shared by Mobuly, Reindexer and MobuInit.
 #include "engine/TableDef.h"

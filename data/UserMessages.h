@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the rules need of the message boxes; the program shows dialogs, tests record and answer.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cursor: the rows of one table admitted by its filter, in the order of an index, with a
 // current row, edit states and row events. Grids and rules work through cursors.

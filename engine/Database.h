@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A data folder: one SQLCipher file "<Table>.dat" per table, every one attached to one connection
 // while the folder is open (its main database is a small file of its own), plus the in-memory

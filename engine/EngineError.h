@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one error kind of the table engine: a message text that says what failed, naming tables and
 // fields for the log, and where the user caused it (a bad value, a missing field) a plain text that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plain words of the engine's failures: what failed (which table, which file, which action)
 // and what the user can do. The engine's own text stays in EngineError::message() for the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Facts about a data folder's files that the engine checks before it trusts them: journals left
 // by a crashed writer and the super-journals of multi-file commits, whether the folder can be

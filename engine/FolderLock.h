@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program at a time per data folder. Two programs on one folder would each take the other's
 // live journals for a crash's leftovers (removing a super-journal another writer is about to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SQL text with named parameters whose result is read in full when opened.
 #include "Database.h"

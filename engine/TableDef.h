@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Structure of a table: its fields in order and its named indexes.
 #include <QString>

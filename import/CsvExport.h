@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "CSVで保存…": a list as a spreadsheet opens it. UTF-8 with a byte-order mark (so that a
 // spreadsheet takes it as UTF-8) or Shift_JIS; CRLF; fields quoted by RFC 4180 where needed; plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CsvSaveDialog.h"
 #include "engine/ErrorText.h"
 #include "widgets/Dialogs.h"

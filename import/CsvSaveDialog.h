@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "CSVで保存…" of a list on screen: the encoding chosen, then the file; the columns the list shows.
 #include "import/CsvExport.h"

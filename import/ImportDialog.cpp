@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImportDialog.h"
 #include "engine/ErrorText.h"
 #include "widgets/CodeLookups.h"

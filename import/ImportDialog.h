@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "明細を取り込む…": the file chosen, the columns confirmed or changed, the rows previewed with their
 // states and proposed categories, then written; and "取り込みの一覧…", the imports with their undo.

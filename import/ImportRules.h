@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Taking a statement into the book: the rows of a file read with a column mapping, each with its
 // state (new, already in the book, repeated in the file, refused with the reason) and a proposed

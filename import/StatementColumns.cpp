@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatementColumns.h"
 #include "data/FolderSettings.h"
 #include "StatementReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each column of a statement holds, guessed by the meaning of its header name (a dictionary of
 // the names Japanese banks, card companies and e-money/transport services use) and remembered per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a statement file: the encoding (byte-order mark, else detected), the delimiter, the records
 // as RFC 4180 has them (quoted commas, quotes and line breaks), and the header row among leading

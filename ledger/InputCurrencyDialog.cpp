@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputCurrencyDialog.h"
 #include "widgets/DateEdit.h"
 #include "widgets/Dialogs.h"

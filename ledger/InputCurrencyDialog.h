@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The amount dialog TFormInputCurrency: date, category, sub-item and amount (and, for credit
 // purchases, the payment method) of an entry started from a pick list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entry helpers without widgets: what the amount dialog TFormInputCurrency starts with and
 // returns, and the fills that turn a choice from a pick list into a new ledger row.

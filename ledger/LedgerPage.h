@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cash page "現金" (GenkinPage) and the bank page "銀行口座" (BankPage): a top bar with the
 // fiscal-year list, the account choice, a navigator, the balance button and the print button; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cash/e-money ledger (TableDataGenkin on NyuuryokuData) and the bank ledger (TableDataBank on
 // NyuuryokuDataBank): record filters by account and fiscal year, the default account and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a ledger row books beside itself, as plain functions: the account a new row's counter-entry
 // goes to, and the walk of running balances. The ledgers' own events use them, and so do writers of

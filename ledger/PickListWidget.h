@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two pick lists of the input sheet's right-hand panel: "お店等＋費目リスト(&O)" (shop and
 // category pairs, GridOHList) over "費目リスト(&H)" (categories, GridHList), which the main window

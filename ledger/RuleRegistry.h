@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One rule object per data module. The cursor events that use a rule object hold it alive, so it
 // goes away with the data module's cursors and is never reached through a dangling pointer.

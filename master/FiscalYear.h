@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // First and last day of a fiscal year from its number and the closing month.
 #include <QDate>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "費目リスト": the category grid with its navigators, the sub-item grid of the
 // current category with its navigator and the "上"/"下" buttons, and the print button.

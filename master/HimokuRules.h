@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Categories and their sub-items: code range, the reserved categories, carrying the sub-items
 // along with a changed code, and the display order of the sub-items.

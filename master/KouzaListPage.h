@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "口座リスト": the account grid, its navigators, the registration toggle buttons
 // and the right-hand panel with the four name lists.

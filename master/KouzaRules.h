@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accounts: kinds by code range, the rules of a KouzaList row and registration from the name lists.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A check list of the names of a name list, each item unchecked when loaded.
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NendoRules.h"
 #include "FiscalYear.h"
 #include "data/DtmMobu.h"

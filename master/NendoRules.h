@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The closing month, the fiscal-year list, and the fiscal-year choice shared by the cash, bank,
 // credit and loan pages.

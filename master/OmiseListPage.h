@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "お店リスト": the two-band shop grid with its navigators, and on the right the
 // shop name list and the expenditure categories with their marks, with the button "登録".

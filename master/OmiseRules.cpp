@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OmiseRules.h"
 #include "data/DtmMobu.h"
 #include "engine/Cursor.h"

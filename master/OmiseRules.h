@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shops: registration from the shop name list, attaching marked expenditure categories to a
 // shop, and the shop-and-category pairs the entry helpers offer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Thrown by a rule after it has shown the user why it refuses an operation (a post, for example).
 // The message is already on screen, so whoever catches it shows nothing more; a refused post

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "初期設定／会計年度設定": the closing month, the fiscal-year list, a place for the
 // password group, and the hidden consumption-tax rate.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack after packing: CMake's dbgsym package lists build-tree paths in its md5sums and has no
 # documentation folder. Each .ddeb is unpacked, gets the md5sums of its own files and
 # /usr/share/doc/mobuly-dbgsym pointing to mobuly's (copyright and changelog, as Debian's dbgsym

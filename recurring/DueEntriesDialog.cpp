@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DueEntriesDialog.h"
 #include "widgets/CodeLookups.h"
 #include "widgets/Dialogs.h"

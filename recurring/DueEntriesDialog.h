@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "定期的な入出金の確認": what is due up to today, each row to take as it is (計上), with its date or
 // amount changed in the row, to skip (スキップ) or to leave for later (後で). Space on a row changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cash-flow forecast (資金繰り): the balance of every purse, e-money card and bank account day by day
 // from today: today's balance from the ledgers, then the rows already booked after today, the open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "資金繰り": the forecast of every purse, e-money card and bank account for 3, 6 or 12 months, its
 // warnings, the chart of the account chosen (Qt Charts) and the list of what moves it, with the

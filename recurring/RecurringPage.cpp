@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecurringPage.h"
 #include "DueEntriesDialog.h"
 #include "RecurringRules.h"

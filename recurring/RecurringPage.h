@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "定期的な入出金": the list of recurring entries, kept in a grid as the other lists are (typing edits
 // the cell, Enter goes on, Down on the last row or "追加" adds one, Esc cancels, leaving a row saves

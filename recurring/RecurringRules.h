@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recurring entries (定期的な入出金): the rule of each entry and the dates it falls on, the entries due up
 // to a day, and taking or skipping them. Each occurrence is recorded in TeikiJisseki under its entry

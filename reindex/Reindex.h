@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The index rebuild of a data folder, free of widgets: which tables, in which order, with which
 // messages, and the run over them.

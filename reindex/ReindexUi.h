@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialogs and message boxes of the rebuild window. The program shows Qt dialogs; tests answer
 // them directly, without a nested event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "KakuninForm.h"
 #include "widgets/Dialogs.h"
 #include <QHBoxLayout>

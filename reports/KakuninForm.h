@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The print question "確認": print every group on pages of its own, or all together.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReportEngine.h"
 #include "engine/Cursor.h"
 #include "engine/Dates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small band report engine. A report is data: sections of bands (title, page header, group header
 // and footer with sums, master and detail rows, page footer) whose cells print literal text, fields

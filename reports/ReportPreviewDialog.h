@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview of a report: print, zoom, page setup, page navigation, and the PDF export with the
 // file name the print button chose. Pages are made anew from the rows each time it is shown.

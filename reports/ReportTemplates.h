@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The report templates of the program's lists. Each is built from the variables its print button
 // sets and names the fields it reads; it prints whatever rows it is given, so a page hands it the

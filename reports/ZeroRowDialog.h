@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "確認" page asked before the summary, budget and comparison reports: leave out the rows whose
 // amounts are all 0?

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds everything into build/ (Release with debug info). ccache, when installed,
 # keeps compiled files between builds and clones (paths taken relative to the checkout).
 set -euo pipefail

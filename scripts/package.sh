@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, builds and packs build/mobuly_<version>_amd64.deb from the programs in build/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

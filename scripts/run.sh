@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and starts Mobuly on the default data folder (created on first use).
 # Usage: scripts/run.sh [DATA_FOLDER]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence line "SPDX-License-Identifier: GPL-3.0-or-later" at the top of every source, script
 # and CMake file the project wrote (C and C++ as "//", shell and CMake as "#", below a "#!" line), and
 # leaves a file that has one within its first lines as it is: running it twice changes nothing.

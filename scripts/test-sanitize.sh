@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up, builds the whole tree with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs the whole test suite headless under them.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BookSearch.h"
 #include "engine/Database.h"
 #include "engine/Dates.h"

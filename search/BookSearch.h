@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search of the whole book: the cash/e-money and bank ledgers, card purchases and loans, salary
 // slips and withholdings, over every fiscal year. Words are matched the way a Japanese household

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchDialog.h"
 #include "credit/CreditEditPage.h"
 #include "data/DtmMobu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "検索": the search of the whole book, a window of its own beside the main window. The words and
 // filters are searched as they are typed (a piece of the book between two keys, so typing never

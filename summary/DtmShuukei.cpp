@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DtmShuukei.h"
 #include "YosanRules.h"
 #include "engine/Dates.h"

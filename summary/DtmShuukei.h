@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The summary data module: the annual summary, the budget and the graph work tables.
 #include "NenkanShuukei.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the annual summary: month keys of a fiscal year, the fixed summary rows and
 // the month-by-month running of income, expenditure, scheduled withdrawals and balances.

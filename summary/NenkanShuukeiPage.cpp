@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NenkanShuukeiPage.h"
 #include "widgets/Progress.h"
 #include "DtmShuukei.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The top page "年間集計表": fiscal-year box, navigators, recalculation, the banded summary grid and
 // the button that opens the graph window.

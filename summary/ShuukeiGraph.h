@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The graph work table: candidate lines copied from the annual summary of the year shown, and the
 // ticked lines to draw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShuukeiGraphForm.h"
 #include "widgets/ScreenFit.h"
 #include "DtmShuukei.h"

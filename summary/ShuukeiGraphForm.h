@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window "年間集計表グラフ": the rows to draw are ticked on the first page, drawn as lines on the second.
 #include <QDialog>

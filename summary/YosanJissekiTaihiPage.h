@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sub-page "年間の予算と実績の対比表" of the top page "予算表": the fiscal-year box and the banded
 // grid of every summary row of the year, budget and actual amount side by side for each month.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "YosanRules.h"
 #include "NenkanShuukei.h"
 #include "engine/Dates.h"

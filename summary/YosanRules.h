@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the budget sheet and of the budget against actual: the lines of the sheet, the
 // fill for a month, the two budget fills with their rounding, the column totals and the annual

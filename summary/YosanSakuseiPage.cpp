@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "YosanSakuseiPage.h"
 #include "DtmShuukei.h"
 #include "NenkanShuukeiPage.h"

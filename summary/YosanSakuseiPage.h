@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sub-page "予算表作成" of the top page "予算表": the fiscal-year and month boxes, the budget fills,
 // "予算縦合計", "予算を保存する" and the sheet grid over YosanJissekihyou.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "YosanSheet.h"
 #include "DtmShuukei.h"
 #include "engine/Dates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The budget sheet on the summary data module: the work table YosanJissekihyou rebuilt for a fiscal
 // year and filled for a month from the stored summary, the budget fills and column totals, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZandakaListPage.h"
 #include "widgets/Progress.h"
 #include "widgets/CaptionDBNavi.h"

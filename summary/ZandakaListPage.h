@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "残高リスト／次年度繰越": the balance list of one fiscal year (or of all),
 // "期末残高を計算する" and "次年度繰越".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZandakaRules.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/RuleRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The balance list (ZandakaList through TableFilteredZandakaList): the fiscal-year filter, the
 // rows every account gets for a chosen year, closing balances and the carry-over to the next year.

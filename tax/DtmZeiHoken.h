@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tax data module: the pick lists of the salary slip, the rows of NyuuryokuDataZeiHoken, and the
 // yearly tax and insurance list built in the MEMORY work table ShuunyuuZeikinItiran.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SalarySlip.h"
 #include "ledger/LedgerRules.h"
 #include <QSet>

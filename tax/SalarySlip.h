@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A salary slip without widgets: what the input sub-page holds, its checks and its saving.
 #include "DtmZeiHoken.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page "税金・社会保険": the slip input "給与明細・収入等の入力" (TZeiHokenInputPage), the list
 // "一覧表" (TZeiHokenListPage) and the check page "データ確認・修正" (TZeiHokenEditPage), with the

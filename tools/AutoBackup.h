@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The automatic backup on exit: when anything in the data folder was written, a checked copy goes
 // into the chosen folder as a sub-folder named "<data folder>_yyyyMMdd_HHmmss"; the oldest such

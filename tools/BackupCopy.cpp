@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BackupCopy.h"
 #include "data/FolderSettings.h"
 #include "engine/ErrorText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backup: the data folder copied as a whole into a folder the user chooses, as a sub-folder
 // named like the data folder (another name when that exists), verified before it counts.

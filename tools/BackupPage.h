@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings tab "バックアップ": the data folder copied into a folder the user chooses, restored
 // from such a copy, and copied automatically when the program ends.

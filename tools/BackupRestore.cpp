@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BackupRestore.h"
 #include "AutoBackup.h"
 #include "data/RestoreJournal.h"

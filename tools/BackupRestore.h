@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Restoring the data folder from a backup. The backup is first copied beside the data folder and
 // checked there as a backup is checked (every table present, opening with the session's passwords,

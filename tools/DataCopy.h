@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying entries without widgets: a ledger row multiplied in the MEMORY work table and written back
 // into its ledger, and a saved salary slip read back into the slip's lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/CodeLookups.h"
 #include "DataCopyDialog.h"
 #include "ledger/InputCurrencyRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copy dialogs: TFormDataCopy ("データのコピー"), opened from the context menu of the cash and
 // bank grids, and TFormZeiHokenDataCopy ("給与明細・収入等のコピー"), which chooses the saved slip

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordGroupWidget.h"
 #include <QFocusEvent>
 #include "widgets/Progress.h"

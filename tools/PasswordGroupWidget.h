@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The group "パスワード" of the settings tab "初期設定／会計年度設定", and the memo shown in its place
 // once the user has moved on to other pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PasswordRules.h"
 #include "data/Tables.h"
 #include "engine/Database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Password protection of the money tables: which tables, the rules for the typed text, and the
 // change itself. The password lives only in the engine's session; it is never stored or shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Accounts and categories as key/name pairs, in code order: the lookup columns of the grids and the
 // choosers of the entry pages read them from here.

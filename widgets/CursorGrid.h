@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The database grid: a table view over a CursorModel with footers and two-level (banded) headers.
 //

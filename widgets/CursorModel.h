@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table model over an engine Cursor with database-grid behaviour, and the column definitions
 // the grids share. Pages normally use CursorGrid (CursorGrid.h), which owns one of these.

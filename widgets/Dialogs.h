@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box, question, file or folder chooser, the password prompt and the program's own
 // modal dialogs go through this one facade, so tests can answer them and see what was shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "NameLists.h"
 #include <QFile>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name lists shipped next to the program, offered for registering accounts and shops.
 // The main window reads them each time the settings page is opened; the settings tabs take them

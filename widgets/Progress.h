@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window for long work: what is being done and how far it is. Made through the Dialogs facade,
 // which records its texts for tests (Dialogs::progressTexts()); it never waits for an answer, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Editors that move the focus with Enter, as the entry forms expect.
 //

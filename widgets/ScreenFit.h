@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window sizes that fit the screen: a rule's rectangle is the whole window, title bar and frame
 // included, so the client area is placed inside it; and a window never reaches beyond the work area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text editors take the size of the field they fill as their maximum length, so that the user sees
 // the limit while typing; text pasted beyond it is cut with a message, never silently.

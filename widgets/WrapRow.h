@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A row of control groups that wraps onto a further line when the page is too narrow for it, so
 // that a page's top bar stays whole (captions never overlap) at the smallest window.

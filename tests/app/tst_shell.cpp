@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: size and place, page structure, navigation with its posting and re-initialisation,
 // the name lists read on opening the settings page, opening and closing all data sets, help.
 #include "MainWindowFixture.h"

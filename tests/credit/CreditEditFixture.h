@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Registrations and withdrawals for the tests of the edit views: a loan or instalment purchase
 // saved as "確定保存" saves it, and instalments booked as the withdrawal check books them.

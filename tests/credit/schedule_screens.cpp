@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the payment schedule page, the card check list with its confirmation dialog, the loan check
 // list and the list of booked card withdrawals of the real main window into PNG files
 // (docs/screenshots).

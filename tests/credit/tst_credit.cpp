@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering card purchases, loans and instalment purchases: the rows written, the checks and
 // questions in their order, and all-or-nothing saving.
 #include "TestSupport.h"

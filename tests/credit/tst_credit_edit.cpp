@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing registered purchases and loans on their edit cursors: what a posted change carries to the
 // payment schedule, what a deletion removes, and that a failure in the middle leaves every table
 // as it was.

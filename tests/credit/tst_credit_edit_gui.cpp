@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit views through the real main window: a purchase registered from the pick lists, changed
 // on "ﾃﾞｰﾀ確認・修正" with the keys a user presses and carried to the schedule, deleted with the
 // navigator; a loan's open instalments removed; both print buttons writing their PDFs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering card purchases and loans through the real main window, with the keys and clicks a
 // user gives.
 #include "MainWindowFixture.h"

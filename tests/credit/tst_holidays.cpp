@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Japanese public holidays and the shift of withdrawal dates off them when the household asks for it.
 #include "credit/CreditDates.h"
 #include "credit/Holidays.h"

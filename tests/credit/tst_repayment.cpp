@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repayment plans, payment-day names and card withdrawal dates, checked to the yen.
 #include "TestSupport.h"
 #include "credit/CreditDates.h"

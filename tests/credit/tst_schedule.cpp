@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The payment schedule's list and the withdrawal check: which rows the lists admit, what booking and
 // undoing a withdrawal write, and that either is all or nothing.
 #include "TestSupport.h"

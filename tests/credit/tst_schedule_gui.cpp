@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The payment schedule and the withdrawal check through the real main window: a purchase registered,
 // its withdrawals on the schedule, the first one booked and undone in the check dialog with the keys
 // a user presses.

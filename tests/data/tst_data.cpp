@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data-folder creator and the start sequence of the main data module.
 #include "TestSupport.h"
 #include "data/DataFolder.h"

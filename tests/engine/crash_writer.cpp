@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the crash tests, killed by the test.
 //   crash_writer FOLDER        writes batches into three table files, one transaction per batch.
 //   crash_writer FOLDER hold   changes a stored shop name and holds the transaction open.

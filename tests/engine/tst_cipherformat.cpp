@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encrypted folders across versions: a folder whose money tables an earlier version encrypted
 // (SQLCipher 3, the password stretched per file) opens with its password, is rewritten in today's
 // format on that first open and keeps every row and field; today's format keys every table from

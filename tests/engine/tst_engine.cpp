@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table engine: ordering, keys, required fields, sequences, filters, links, events,
 // encryption, transactions across files and crash safety.
 #include "TestSupport.h"

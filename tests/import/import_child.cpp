@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the import kill test: opens FOLDER as the program does, reads the statement FILE
 // for the account KOUZA with the guessed columns and writes it as "取り込む" does, killing itself at
 // a named point of the writing:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the statement import (the preview of a bank statement with お支払金額/お預り金額 columns and of
 // a card statement with its refused rows), the list of imports and the bank page after the import as PNG files
 // (docs/screenshots), to look at them as a user would.

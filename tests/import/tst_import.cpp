@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statement import without a display: reading files (encodings, RFC 4180, title lines), dates and
 // amounts, the column guess and its memory, row states and categories, writing with the ledgers'
 // rules in one transaction, undo, and the files that must be refused.

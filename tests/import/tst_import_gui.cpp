@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Statements through the window with the keys a user presses: a Shift_JIS bank statement taken
 // into the bank page (a row left out with Space, a category chosen by typing, Enter to take them
 // in), the ledger saved as CSV, the import undone from the list; and the round trip of both ledgers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small household book for the ledger tests: the creator's folder (purse 1010 "財布", fiscal year
 // 2026 with closing month 12) plus e-money, borrowing, bank and card accounts and categories tied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the ledger pages of the real main window on a small sample book and saves them as PNG
 // files (docs/screenshots), to look at them as a user would.
 #include "ScreenBook.h"

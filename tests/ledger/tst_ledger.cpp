@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ledger rules without widgets: filters, counter-entries, running balances, the entry
 // helpers' fills and the balance list with its carry-over.
 #include "LedgerFixture.h"

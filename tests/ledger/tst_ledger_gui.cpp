@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ledger pages as a user drives them: typing entries into the cash grid, a shop pair taken
 // from the pick list through the amount dialog, Enter in the dialog, and the carry-over button.
 #include "LedgerFixture.h"

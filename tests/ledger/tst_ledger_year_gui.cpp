@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ledgers in the whole main window once the process-wide year or account moved away from what a
 // ledger shows: leaving the settings page restarts the data modules (first fiscal year and first
 // account become current), and the schedule page moves the period bounds without touching the

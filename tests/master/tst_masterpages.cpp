@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings tabs of the master data, driven as a user drives them: registering electronic money
 // from the name list, and registering shops and attaching categories to one.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Master data without widgets: accounts, categories and sub-items, shops, closing month and the
 // fiscal-year choice, on a fresh data folder through the main data module's cursors.
 #include "TestSupport.h"

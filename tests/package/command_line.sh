@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --help and --version of Mobuly, Reindexer and MobuInit: answered on standard output with status 0,
 # in Japanese when the locale is Japanese and in English otherwise, with no display to reach (any
 # attempt to open a window ends the program with an error here) and nothing written to the home

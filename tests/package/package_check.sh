@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, checked without changing the machine: packed by CPack from the programs already
 # built in the build tree, unpacked into a scratch root with dpkg-deb, started from there as the menu
 # entry starts it (on a fresh home, so on a fresh data folder) under a virtual display until its main

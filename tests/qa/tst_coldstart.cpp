@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every user operation that writes several tables, each run first thing after a fresh start of the
 // main window: the folder is filled with a plain connection before the program starts, and nothing
 // reads a page or a table before the operation. Each case checks the rows it leaves in every table it

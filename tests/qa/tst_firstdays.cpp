@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A household's first days through the real window, keys as a user presses them: the password
 // prompt in front of the splash, accounts added on the settings page in every list at once, Qt's
 // own texts in Japanese, the default buttons on Enter, the amount dialog and the grid's list cells

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A household's first week through the real main window, keys as a user presses them: the amount
 // dialog on Enter, amounts and texts at their limits, balances after deletes and transfers, a row
 // dated outside the fiscal year, plain messages, boxes that belong to the window, and the grid's

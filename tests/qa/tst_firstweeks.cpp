@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A household's first weeks, second pass, through the real window with the keys a user presses:
 // every date field takes the forms users type, a refused cell keeps the keyboard and the typed text,
 // amounts stay in sight at 1024×768, the payment schedule opens on the withdrawals to come, the exit

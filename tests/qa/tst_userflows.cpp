@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A household's flows through the real main window: accounts set up on the settings page, entries
 // typed on the cash and bank pages with their transfers, balances, closing balances and carry-over.
 #include "MainWindowFixture.h"

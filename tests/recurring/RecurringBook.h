@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A household with a bank account, a purse and three recurring entries from January 2026, taken on
 // 5 March 2026: rent (80,000 on the 27th, next business day), electricity ("毎回入力", the 10th),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the kill test: opens FOLDER as the program does and takes what is due on
 // 5 March 2026 as RecurringBook decides, killing itself at a named point:
 //   recurring_child FOLDER STEP

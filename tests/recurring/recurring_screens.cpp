@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the list of recurring entries, the offer of what is due and the forecast with a warning
 // as PNG files (docs/screenshots), to look at them as a user would.
 #include "ScreenBook.h"

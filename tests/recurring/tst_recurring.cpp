@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recurring entries and the cash-flow forecast without a display: the dates of the rules, the
 // tables a later version added to a folder, taking and skipping what is due (all or nothing, once,
 // whatever kills happen in between) and the forecast on a small book against sums worked out by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The household registers its rent, electricity and salary once on "定期的な入出金" by keys, sees
 // them offered at the next start and takes them, and sees on "資金繰り" (and in the status bar at
 // the start) the warning before a card withdrawal its bank account cannot cover.

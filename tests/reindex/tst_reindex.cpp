@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The index rebuild program: the window's flow with its dialogs, the tables and their
 // indexes, failures (missing, damaged, refused in the middle), passwords, and data left as it was.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Torture.h"
 #include "TestSupport.h"
 #include "data/DataFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The torture run of the storage layer: a writer doing the program's own multi-file operations
 // (bank-to-purse transfers typed, edited and deleted, plain bank and purse rows, the annual summary,

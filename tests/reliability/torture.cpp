@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The torture run: kills a writer of the program's own multi-file operations at random moments and
 // checks the folder after each kill, reopened as the program reopens it.
 //   torture [--kills N] [--seed S] [--folder DIR] [--max-wait-ms M]

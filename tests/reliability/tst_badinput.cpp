@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input through what a user can reach: absurd amounts and dates, very long texts, control
 // characters typed or pasted into the cash ledger, and name-list files in odd encodings and sizes.
 // Each gets a plain message and writes nothing (a long text is cut to its field, with a word). A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged, unreadable and read-only folders, journals left by a killed writer, and the torture
 // checker: every failure is named in plain words and no half-written commit is taken for a whole one.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads back a PDF the reports wrote, with the poppler tools: its text (per page), its page count,
 // and a page rendered to an image.

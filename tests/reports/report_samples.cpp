@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a sample PDF of every template, with a few made-up rows, and its first page as a PNG, into
 // the folder given (docs/reports): a look at the layouts without running the program.
 #include "ReportPdf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report engine and the templates, checked on the PDF files they write: the text pdftotext reads
 // back, the page count pdfinfo gives, and pixels of a page pdftoppm draws.
 #include "ReportPdf.h"

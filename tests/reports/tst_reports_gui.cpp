@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print buttons of the pages, pressed in the running program: each asks what its report needs,
 // opens the preview over the rows its page shows, and exports the PDF under the report's name.
 #include "credit/CreditListRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small book with a row of every kind the search reads, in two fiscal years, written in the ways
 // a household types: half-width katakana, full-width letters, hiragana where katakana is meant.

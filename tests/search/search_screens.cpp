@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the search window over the main window, words typed in half-width katakana, into
 // search.png (docs/screenshots), to look at it as a user would.
 #include "ScreenBook.h"

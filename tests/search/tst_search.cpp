@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of the whole book without a window: how words are compared (width, kana, case), the
 // amount a user types, and a table of searches with the rows each must find on a small book that
 // has a row in every table searched, on the folder as it is and under a password (where the search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search through the window with the keys a user presses: Ctrl+F from a page, the words typed
 // (half-width, hiragana), Enter on the words or on a row of the list, and the page the row lives
 // on in front, in the row's fiscal year, with the row current: both ledgers, a card purchase, a loan

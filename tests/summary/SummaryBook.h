@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small book for the summary tests: a fresh data folder (fiscal year 2026 = calendar 2026, purse
 // 1010), the main data module started and the summary module on it, with helpers to add entries and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the annual summary page of the real main window, the graph window and the budget page on a sample year and
 // saves them as PNG files (docs/screenshots), to look at them as a user would.
 #include "ScreenBook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The budget sheet and the budget comparison without widgets: rounding, totals, the fill of a month,
 // the two budget fills, saving in one transaction and the annual budget total.
 #include "SummaryBook.h"

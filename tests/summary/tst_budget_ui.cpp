@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The budget page driven as a user does: the sheet's boxes, buttons, typed budgets and styles, the
 // comparison's bands, and the flow through the main window from the summary to the comparison.
 #include "SummaryBook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The annual summary: month keys, the figures of each block, carried balances, stored rows.
 #include "SummaryBook.h"
 #include "summary/ShuukeiGraph.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The summary page and the graph window driven as a user does.
 #include "SummaryBook.h"
 #include "app/AppStyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys for GUI tests, sent where the user's keyboard would send them: to the widget with the focus.
 #include <QApplication>

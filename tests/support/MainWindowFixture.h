@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on a fresh data folder, for GUI tests that drive the real main window: the data
 // modules started in the program's order, the main window shown, and every message answered by a

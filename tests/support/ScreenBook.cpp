@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScreenBook.h"
 #include "app/AppStyle.h"
 #include "app/FormMobuly.h"

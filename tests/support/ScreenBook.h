@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program on a sample book, for the programs that draw its pages into PNG files
 // (docs/screenshots) to look at them as a user would. Run such a program by hand:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small book for the tax tests: the creator's folder (fiscal year 2026 = calendar 2026, purse
 // 1010, categories 220 所得税, 240 健康保険料, 250 財形貯蓄等, 310 給与, 320 賞与), bank accounts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Salary slips and the tax list without widgets: the checks of a save in their order, the rows a
 // slip writes, one transaction per slip, the balances it leaves, and the list with its period.
 #include "TaxBook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tax page and the copy dialogs through the real main window: a slip typed with Enter, saved,
 // seen on the cash and bank pages and in both lists, copied into a new slip, and a ledger row copied.
 #include "MainWindowFixture.h"

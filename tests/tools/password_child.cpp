@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the password kill tests: changes the password of the nine tables (or, with NEW
 // "--open", opens a folder of an earlier version with its password, which converts it) and is
 // killed at a named step (or by the test, once it has said "started").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child process of the restore kill test: restores BACKUP into FOLDER and kills itself at a named
 // step of the swap ("copy" is halfway through copying the backup, "end" after the restore), or
 // by the test at any moment once it has said "started".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backup copy: the folder checks before anything is touched, copies beside copies, a cancelled
 // or damaged copy leaving nothing behind, and an encrypted book's copy.
 #include "TestSupport.h"

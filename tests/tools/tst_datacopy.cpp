@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying entries without widgets: a ledger row multiplied in the work table and written back in one
 // transaction, and a saved salary slip read back into the slip's lines.
 #include "tests/ledger/LedgerFixture.h"

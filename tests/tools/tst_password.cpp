@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password of the nine money tables: what an encrypted file shows, changing and removing it,
 // and a change that fails or is killed at any moment leaving one password for all nine tables.
 #include "TestSupport.h"

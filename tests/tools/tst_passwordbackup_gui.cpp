@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password group and the backup tab as a user drives them through the main window: keys typed
 // into the password edits, setting, changing and removing the password, the prompt at the next
 // start, the group disabled after other pages, and backups copied, refused and cancelled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restoring a backup: plain and encrypted books, backups refused with the data folder untouched, a
 // failure or a kill at every step of the swap leaving one complete folder, and the automatic backup
 // on exit with its pruning.

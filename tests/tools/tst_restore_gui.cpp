@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restore and the automatic backup as a user drives them through the main window: entries typed,
 // backed up, more typed, the backup restored and the first state seen again; the automatic backup
 // set on the backup tab, kept over restarts, made on exits after changes and pruned.

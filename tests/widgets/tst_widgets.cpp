@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared widgets: the cursor grid and its model, the captioned navigator, the Enter-moves-focus
 // editors and the dialog facade, driven as a user drives them.
 #include "TestSupport.h"
