@@ -192,10 +192,11 @@ private slots:
         TBackupPage *p = page();
         QVERIFY(!p->CheckBoxAutoBackup->isChecked());
         QCOMPARE(p->SpinEditAutoBackupKeep->value(), 5);
-        // Ticked without a folder, then with one inside the data folder: refused, left unticked.
+        // Ticked without a folder the folder is asked for; the chooser cancelled, left unticked with
+        // nothing said. Then a folder inside the data folder: refused, left unticked.
         p->CheckBoxAutoBackup->setFocus();
         QTest::keyClick(p->CheckBoxAutoBackup, Qt::Key_Space);
-        QCOMPARE(rec.texts(), QStringList{BackupTexts::NoFolder});
+        QCOMPARE(rec.texts(), QStringList());
         QVERIFY(!p->CheckBoxAutoBackup->isChecked());
         QDir(folder->path()).mkdir(QStringLiteral("auto"));
         p->BrowseEditAutoBackupDir->setFocus();
