@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindowFixture.h"
 #include "app/FormMobuly.h"
+#include "app/Start.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
 #include "widgets/Dialogs.h"
 #include "widgets/NameLists.h"
+#include <QApplication>
 #include <QFile>
 #include <QtTest>
 
@@ -39,21 +41,19 @@ void MainWindowFixture::startProgram()
 
 TDtmMobu::StartResult MainWindowFixture::launch(const QString &programFolder, QSize size)
 {
-    const QStringList args{QStringLiteral("Mobuly"), folder->path()};
-    mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
-    const TDtmMobu::StartResult started = mobu->start(args);
-    // As main() does: the window comes unless the start ended the program.
-    if (started == TDtmMobu::StartResult::Terminate)
-        return started;
-    shuukei = std::make_unique<TDtmShuukei>(*mobu);
-    shuukei->start();
-    zei = std::make_unique<TDtmZeiHoken>(*mobu);
-    zei->start();
-    form = std::make_unique<TFormMobuly>(*mobu, *shuukei, *zei, args, programFolder);
-    if (size.isValid())
-        form->resize(size);
-    form->show();
-    return started;
+    // As main() starts the program, without the splash and leaving the application as the test made it.
+    Start::Options options;
+    options.arguments = {QStringLiteral("Mobuly"), folder->path()};
+    options.programFolder = programFolder;
+    options.dress = false;
+    options.splash = false;
+    options.size = size;
+    Start::Program p = Start::run(*qApp, options);
+    mobu = std::move(p.mobu);
+    shuukei = std::move(p.shuukei);
+    zei = std::move(p.zei);
+    form = std::move(p.form);
+    return p.result;
 }
 
 void MainWindowFixture::tearDown()

@@ -17,11 +17,9 @@
 #include "BenchUtil.h"
 #include "tests/support/GuiKeys.h"
 #include "SyntheticBook.h"
-#include "AppStyle.h"
-#include "FormMobuly.h"
-#include "ProgramFiles.h"
-#include "ProgramIcon.h"
-#include "Splash.h"
+#include "app/AppStyle.h"
+#include "app/FormMobuly.h"
+#include "app/Start.h"
 #include "ledger/LedgerPage.h"
 #include "reports/ReportPreviewDialog.h"
 #include "reports/ReportTemplates.h"
@@ -62,27 +60,25 @@ void searchBench(TDtmMobu &dm, TFormMobuly &form, const QString &book, const std
 namespace {
 static_assert(std::string_view(AppStyle::UiFontFamily) == std::string_view(bare::FontFamily), "the bare window has the program's font");
 
-// The program as main() starts it on a folder, the window shown; then runs `then` on it.
+// The program as main() starts it on a folder (without the splash), the window shown and given the
+// keyboard; then runs `then` on it.
 int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmShuukei &, TFormMobuly &)> &then)
 {
     bench::QuietMessages quiet;
     Dialogs::setResponder(&quiet);
-    const QStringList args{QStringLiteral("Mobuly"), folder};
-    TDtmMobu mobu(Dialogs::instance());
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    Start::Options options;
+    options.arguments = {QStringLiteral("Mobuly"), folder};
+    options.splash = false;
+    const Start::Program program = Start::run(*qApp, options);
+    if (program.result != TDtmMobu::StartResult::Ok)
         return 1;
-    TDtmShuukei shuukei(mobu);
-    shuukei.start();
-    TDtmZeiHoken zei(mobu);
-    zei.start();
-    TFormMobuly form(mobu, shuukei, zei, args);
-    form.show();
+    TFormMobuly &form = *program.form;
     (void)QTest::qWaitForWindowExposed(&form);
     // The window has the keyboard, as it has when the user types.
     form.activateWindow();
     (void)QTest::qWaitForWindowActive(&form);
     QCoreApplication::processEvents();
-    then(mobu, shuukei, form);
+    then(*program.mobu, *program.shuukei, form);
     return 0;
 }
 
@@ -108,37 +104,17 @@ int startOnce(int argc, char **argv, const QString &folder)
         std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
     QApplication app(argc, argv);
     mark("application");
-    std::future<QImage> splashPicture = TFormSplash::readPicture(QDir(ProgramFiles::shippedFolder()).filePath(QStringLiteral("Splash.png")));
-    QCoreApplication::setApplicationName(QStringLiteral("モブリー１"));
-    QApplication::setWindowIcon(ProgramIcon::icon());
-    AppStyle::apply(app);
-    mark("style, Qt's Japanese");
-    // MOBULY_BENCH_NO_SPLASH=1 starts without it, to tell what the splash costs of its own.
-    std::unique_ptr<TFormSplash> splash;
-    if (!qEnvironmentVariableIsSet("MOBULY_BENCH_NO_SPLASH")) {
-        splash = std::make_unique<TFormSplash>(splashPicture.get());
-        splash->show();
-        splash->repaint();
-        QCoreApplication::processEvents();
-    }
-    mark("splash shown");
     bench::QuietMessages quiet;
     Dialogs::setResponder(&quiet);
-    const QStringList args{QStringLiteral("Mobuly"), folder};
-    TDtmMobu mobu(Dialogs::instance());
-    if (mobu.start(args) != TDtmMobu::StartResult::Ok)
+    // MOBULY_BENCH_NO_SPLASH=1 starts without it, to tell what the splash costs of its own.
+    Start::Options options;
+    options.arguments = {QStringLiteral("Mobuly"), folder};
+    options.splash = !qEnvironmentVariableIsSet("MOBULY_BENCH_NO_SPLASH");
+    options.probe = mark;
+    const Start::Program program = Start::run(app, options);
+    if (program.result != TDtmMobu::StartResult::Ok)
         return 1;
-    mark("main data module");
-    TDtmShuukei shuukei(mobu);
-    shuukei.start();
-    TDtmZeiHoken zei(mobu);
-    zei.start();
-    mark("summary and tax modules");
-    TFormMobuly form(mobu, shuukei, zei, args);
-    mark("main window built");
-    splash.reset();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!QTest::qWaitForWindowExposed(program.form.get()))
         return 1;
     QCoreApplication::processEvents();
     mark("mapped and painted");
@@ -778,7 +754,6 @@ int main(int argc, char **argv)
     if (argc > 3 && QByteArray(argv[1]) == "--clicks") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        AppStyle::apply(app);
         const QString book = QStringLiteral("%1 years").arg(QString::fromLocal8Bit(argv[3]));
         return runProgram(QString::fromLocal8Bit(argv[2]), [&](TDtmMobu &mobu, TDtmShuukei &shuukei, TFormMobuly &form) {
             interactive(mobu, shuukei, form, book, false);
