@@ -178,11 +178,21 @@ std::pair<Figures, Figures> startBoth(const QString &a, const QString &b, int ru
                             [&] { return startProcess(self, {QStringLiteral("--window"), b}); }, runs);
 }
 
-void row(const QString &what, double mobuly, double bound, const char *unit = "ms")
+// One line of the table: the figure, its bound, their ratio and the ratio the operation may reach
+// (target); a row above its target says MISSED.
+void row(const QString &what, double mobuly, double bound, double target = 1.0, const char *unit = "ms")
 {
-    std::printf("%-58s %10.2f %-3s %10.2f %-3s %7.2f\n", what.toUtf8().constData(), mobuly, unit, bound, unit, bound > 0 ? mobuly / bound : 0.0);
+    const double ratio = bound > 0 ? mobuly / bound : 0.0;
+    std::printf("%-58s %10.2f %-3s %10.2f %-3s %7.2f %6.2f%s\n", what.toUtf8().constData(), mobuly, unit, bound, unit, ratio, target,
+                ratio > target ? "  MISSED" : "");
     std::fflush(stdout);
 }
+
+// The targets of the rows held against raw SQL or another process (the others bear theirs in the
+// bound: a time limit, or a multiple of the bound, so their target is 1).
+constexpr double ClickTarget = 1.5;  // page buttons, the year choice, leaving settings, cursors, typing
+constexpr double StartTarget = 1.5;  // start against the bare window; with the password against without
+constexpr double MemoryTarget = 1.3; // peak memory against the bare window
 
 // Best of n runs of each, taken in turn.
 template <typename A, typename B> std::pair<double, double> side(int n, A &&a, B &&b)
@@ -255,7 +265,7 @@ PaintBound paintBound(const QTableView *grid)
 // A click that shows rows against raw SQL for the rows plus painting them.
 void clickRow(const QString &what, double ms, double sqlMs, const PaintBound &paint)
 {
-    row(what, ms, sqlMs + paint.ms);
+    row(what, ms, sqlMs + paint.ms, ClickTarget);
     std::printf("  (bound: raw SQL %.2f ms + painting %d rows %.2f ms)\n", sqlMs, paint.rows, paint.ms);
 }
 
@@ -375,7 +385,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         [&] {
             db.select(QStringLiteral("SELECT * FROM %1 WHERE KouzaCode = :k AND Hizuke BETWEEN :a AND :b ORDER BY Hizuke, RecordID").arg(kCash), cashYear);
         });
-    row(QStringLiteral("open a cursor on one account-year, %1 (%2 rows)").arg(book).arg(rows), openMs, openSql);
+    row(QStringLiteral("open a cursor on one account-year, %1 (%2 rows)").arg(book).arg(rows), openMs, openSql, ClickTarget);
 
     // Typing an amount into a new row of the cash page: the row is posted and the balances after it
     // are rewritten. The bound inserts the row and writes the balances that change: every one of the
@@ -416,7 +426,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
             rawRecalc();
             tx.commit();
         });
-    row(QStringLiteral("type an amount on the first day of the year, %1").arg(book), typeFirst, typeFirstSql);
+    row(QStringLiteral("type an amount on the first day of the year, %1").arg(book), typeFirst, typeFirstSql, ClickTarget);
     auto [typeLast, typeLastSql] = side(
         5, [&] { type(last); },
         [&] {
@@ -430,7 +440,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
             db.exec(QStringLiteral("UPDATE %1 SET Zandaka = :z WHERE RecordID = :id").arg(kCash), {{"z", QVariant::fromValue(z)}, {"id", id}});
             tx.commit();
         });
-    row(QStringLiteral("type an amount on the last day of the year, %1").arg(book), typeLast, typeLastSql);
+    row(QStringLiteral("type an amount on the last day of the year, %1").arg(book), typeLast, typeLastSql, ClickTarget);
 
     // The same by the keys on the cash page, from the amount's first key to the balances repainted:
     // a new row of the last day (Insert, the date, the category), then the amount and Enter, timed.
@@ -468,7 +478,8 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         if (ledger.recordCount() != rowsBefore + 5)
             std::printf("  (%d keyed rows were posted, not 5)\n", ledger.recordCount() - rowsBefore);
         const PaintBound paint = paintBound(view);
-        clickRow(QStringLiteral("type an amount on the last day by keys, %1 (target: 16 ms)").arg(book), keyed, typeLastSql, paint);
+        row(QStringLiteral("type an amount on the last day by keys, %1 (bound: 16 ms)").arg(book), keyed, 16.0);
+        std::printf("  (raw SQL %.2f ms + painting %d rows %.2f ms)\n", typeLastSql, paint.rows, paint.ms);
     }
 
     // Recalculating a year in which every balance is wrong.
@@ -488,7 +499,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
                              }));
     }
     rules.recalcZandaka(LedgerKind::Genkin, false);
-    row(QStringLiteral("recalculate a year, every balance written, %1 (%2 rows)").arg(book).arg(ledger.recordCount()), recalc, recalcSql);
+    row(QStringLiteral("recalculate a year, every balance written, %1 (%2 rows)").arg(book).arg(ledger.recordCount()), recalc, recalcSql, ClickTarget);
 
     // Posting 1,000 rows in one transaction through a cursor.
     auto [post, postSql] = side(
@@ -516,7 +527,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
                         {{"d", first.addDays(i % 30)}, {"k", SyntheticBook::Nanaco}, {"s", QVariant::fromValue(Money::yen(500 + i))}});
             tx.commit();
         });
-    row(QStringLiteral("post 1,000 rows in one transaction"), post, postSql);
+    row(QStringLiteral("post 1,000 rows in one transaction"), post, postSql, ClickTarget);
 
     // The annual summary of the year shown: the program's own grouped reads run raw, and one
     // statement rewriting the year's stored rows, in one transaction as the program does.
@@ -539,7 +550,7 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
                     {{"y", year}});
             tx.commit();
         });
-    row(QStringLiteral("annual summary, one year, %1").arg(book), sum, sumSql);
+    row(QStringLiteral("annual summary, one year, %1").arg(book), sum, sumSql, ClickTarget);
 
     // Recurring entries: twenty of them on the book's accounts (rent, bills, salaries), with a year
     // of them taken. What every start does (the due ones read, the day of the warnings looked up)
@@ -670,7 +681,7 @@ void statements(TDtmMobu &dm)
         }));
         db.exec(QStringLiteral("DELETE FROM %1 WHERE KouzaCode = :k").arg(kBank), {{"k", kouza}});
     }
-    row(QStringLiteral("import 100,000 bank rows (bound: raw inserts)"), import, importSql);
+    row(QStringLiteral("import 100,000 bank rows (bound: raw inserts)"), import, importSql, 2.0);
 
     // The preview: the file read, its rows judged against the book, the dialog shown.
     const double shown = bench::bestOf(3, [&] {
@@ -716,7 +727,7 @@ void statements(TDtmMobu &dm)
             header << model.headerData(c, Qt::Horizontal).toString().simplified();
         CsvExport::writeRows(header, rows, outSql, CsvExport::Encoding::Utf8Bom);
     });
-    row(QStringLiteral("save the 20-year cash ledger as CSV (%1 rows)").arg(cash.recordCount()), exportMs, exportSql);
+    row(QStringLiteral("save the 20-year cash ledger as CSV (%1 rows)").arg(cash.recordCount()), exportMs, exportSql, 2.0);
     QFile a(out), b(outSql);
     if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> la = a.readAll().split('\n'), lb = b.readAll().split('\n');
@@ -768,7 +779,7 @@ int main(int argc, char **argv)
     const QString book40 = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bare_window"));
 
-    std::printf("%-58s %14s %14s %7s\n", "operation", "Mobuly", "bound", "ratio");
+    std::printf("%-58s %14s %14s %7s %6s\n", "operation", "Mobuly", "bound", "ratio", "target");
     if (onlyStatements) {
         const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
         if (!copyFolder(book, copy))
@@ -781,8 +792,8 @@ int main(int argc, char **argv)
             continue;
         const auto [a, b] = startAlternating([&] { return startProcess(self, {QStringLiteral("--window"), folder}); },
                                              [&] { return startProcess(bare, {}); }, 5);
-        row(QStringLiteral("start to main window, %1 years (bound: bare Qt window)").arg(years), a.ms, b.ms);
-        row(QStringLiteral("peak RSS, %1 years (bound: bare Qt window)").arg(years), double(a.rssMb), double(b.rssMb), "MB");
+        row(QStringLiteral("start to main window, %1 years (bound: bare Qt window)").arg(years), a.ms, b.ms, StartTarget);
+        row(QStringLiteral("peak RSS, %1 years (bound: bare Qt window)").arg(years), double(a.rssMb), double(b.rssMb), MemoryTarget, "MB");
     }
 
     // The password on a copy of the book: set, changed and removed against the target of two seconds,
@@ -810,7 +821,7 @@ int main(int argc, char **argv)
         qputenv("MOBULY_BENCH_PASSWORD", second.toUtf8());
         const auto [withPw, without] = startBoth(enc, book, 5);
         qunsetenv("MOBULY_BENCH_PASSWORD");
-        row(QStringLiteral("start with the password, 20 years (bound: without)"), withPw.ms, without.ms);
+        row(QStringLiteral("start with the password, 20 years (bound: without)"), withPw.ms, without.ms, StartTarget);
         const double remove = timed(second, QString());
         row(QStringLiteral("remove the password (bound: the 2 s target)"), remove, 2000);
     }

@@ -137,6 +137,15 @@ void Cursor::addLookupField(const QString &name, const QString &keyField, const 
 
 int Cursor::column(const QString &field) const
 {
+    // Names are nearly always spelt as defined: exact matches first (a grid asks for each cell it
+    // paints and a footer for each row it sums), then regardless of case.
+    const int nf = int(m_def->fields.size());
+    for (int i = 0; i < nf; ++i)
+        if (m_def->fields[i].name == field)
+            return i;
+    for (int j = 0; j < m_extras.size(); ++j)
+        if (m_extras[j].name == field)
+            return nf + j;
     if (field.compare(kRecordID, Qt::CaseInsensitive) == 0)
         return -2;
     const int i = m_def->fieldIndex(field);

@@ -356,13 +356,12 @@ TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m
 
 TSearchDialog::~TSearchDialog() = default;
 
-TSearchDialog *TSearchDialog::install(QWidget *window, QToolButton *after, TDtmMobu &dm, SearchPages pages)
+void TSearchDialog::install(QWidget *window, QToolButton *after, TDtmMobu &dm, SearchPages pages)
 {
-    auto *dlg = new TSearchDialog(dm, window);
-    dlg->openHit = [&dm, pages = std::move(pages)](const Hit &hit) { return openSearchHit(dm, pages, hit); };
+    QToolButton *button = nullptr;
     if (after && after->parentWidget()) {
         auto *bar = qobject_cast<QBoxLayout *>(after->parentWidget()->layout());
-        auto *button = new QToolButton(after->parentWidget());
+        button = new QToolButton(after->parentWidget());
         button->setObjectName(QStringLiteral("BtnKensaku"));
         button->setText(QStringLiteral("検索"));
         button->setToolTip(QStringLiteral("家計簿全体を検索します（Ctrl+F）"));
@@ -372,13 +371,22 @@ TSearchDialog *TSearchDialog::install(QWidget *window, QToolButton *after, TDtmM
         button->setAutoRaise(true);
         if (bar)
             bar->insertWidget(bar->indexOf(after) + 1, button);
-        connect(button, &QToolButton::clicked, dlg, [dlg] { dlg->showSearch(); });
-        dlg->ButtonKensaku = button;
     }
+    // The dialog is made when it is first opened, not with the window.
+    auto open = [window, &dm, pages = std::move(pages), button] {
+        auto *dlg = window->findChild<TSearchDialog *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!dlg) {
+            dlg = new TSearchDialog(dm, window);
+            dlg->openHit = [&dm, pages](const Hit &hit) { return openSearchHit(dm, pages, hit); };
+            dlg->ButtonKensaku = button;
+        }
+        dlg->showSearch();
+    };
+    if (button)
+        connect(button, &QToolButton::clicked, window, open);
     auto *find = new QShortcut(QKeySequence::Find, window);
     find->setContext(Qt::WindowShortcut);
-    connect(find, &QShortcut::activated, dlg, [dlg] { dlg->showSearch(); });
-    return dlg;
+    connect(find, &QShortcut::activated, window, open);
 }
 
 void TSearchDialog::fillLists()

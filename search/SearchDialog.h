@@ -45,8 +45,9 @@ public:
     TSearchDialog(TDtmMobu &dm, QWidget *parent = nullptr);
     ~TSearchDialog() override;
 
-    // The button "検索" after `after` in its bar and Ctrl+F anywhere in the window open the search.
-    static TSearchDialog *install(QWidget *window, QToolButton *after, TDtmMobu &dm, SearchPages pages);
+    // The button "検索" after `after` in its bar and Ctrl+F anywhere in the window open the search
+    // (the dialog is made the first time).
+    static void install(QWidget *window, QToolButton *after, TDtmMobu &dm, SearchPages pages);
 
     std::function<bool(const BookSearch::Hit &)> openHit; // set by install()
 

@@ -32,6 +32,7 @@ void CursorModel::bind(Cursor *cursor)
     if (m_cursor)
         m_cursor->removeObserver(this);
     m_cursor = cursor;
+    m_footerTexts.clear();
     if (m_cursor)
         m_cursor->addObserver(this);
     resolveFieldTypes();
@@ -49,6 +50,7 @@ void CursorModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    m_footerTexts.clear();
     resolveFieldTypes();
     refreshLookups();
     endResetModel();
@@ -523,11 +525,21 @@ void CursorModel::cancelRow()
 
 QString CursorModel::footerText(int c) const
 {
+    // A custom footer may read more than the cursor, so it is asked at every paint.
+    const FooterKind kind = c >= 0 && c < m_columns.size() ? m_columns[c].footer : FooterKind::None;
+    const bool kept = kind == FooterKind::Sum || kind == FooterKind::Count;
+    if (kept)
+        if (const auto it = m_footerTexts.constFind(c); it != m_footerTexts.cend())
+            return *it;
+    QString text;
     try {
-        return footerTextUnchecked(c);
+        text = footerTextUnchecked(c);
     } catch (...) {
         return {};
     }
+    if (kept)
+        m_footerTexts.insert(c, text);
+    return text;
 }
 
 QString CursorModel::footerTextUnchecked(int c) const
@@ -565,6 +577,7 @@ void CursorModel::cursorChanged(Cursor *cursor, Change change, int row)
 {
     if (cursor != m_cursor)
         return;
+    m_footerTexts.clear();
     if (m_deferred) {
         m_stale = true;
         return;

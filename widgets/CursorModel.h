@@ -189,6 +189,9 @@ private:
     int cursorRow(int modelRow) const; // -1 while the row is announced as removed
     QVariant dataUnchecked(const QModelIndex &index, int role) const;
     QString footerTextUnchecked(int c) const;
+    // Sums and counts as last worked out, per column; any change of the cursor drops them, so a
+    // footer painted again (scrolling, a page shown again) does not add up every row again.
+    mutable QHash<int, QString> m_footerTexts;
     FieldType fieldTypeOf(int c) const;
     void resolveFieldTypes();
     QVector<FieldType> m_fieldTypes; // per column, resolved when columns or cursor change

@@ -330,6 +330,16 @@ private Q_SLOTS:
         QCOMPARE(c.asString(QStringLiteral("HimokuName")), QStringLiteral("水道光熱費"));
         QCOMPARE(c.asMoney(QStringLiteral("Net")), Money::yen(-50));
         c.post();
+        // Field names are found in any case: stored, lookup and calculated fields and the row id.
+        const std::pair<const char *, const char *> spellings[] = {
+            {"Sishutu", "sIshUtu"}, {"HimokuName", "himokuname"}, {"Net", "NET"}, {"RecordID", "recordid"}, {"KouzaCode", "KOUZACODE"}};
+        for (const auto &[name, other] : spellings) {
+            QVERIFY2(c.hasField(QLatin1String(other)), other);
+            QCOMPARE(c.value(QLatin1String(other)), c.value(QLatin1String(name)));
+            QCOMPARE(c.rowValue(0, QLatin1String(other)), c.rowValue(0, QLatin1String(name)));
+        }
+        QVERIFY(!c.hasField(QStringLiteral("Sishutu2")));
+        QVERIFY_THROWS_EXCEPTION(EngineError, c.value(QStringLiteral("Sishutu2")));
     }
 
     // Stored dates are read by a fast path; it must agree with the general parser on any text.

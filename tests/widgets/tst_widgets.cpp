@@ -189,11 +189,30 @@ private Q_SLOTS:
         QCOMPARE(grid.footer()->text(3), QStringLiteral("1,450"));
         QVERIFY(grid.footer()->text(4).isEmpty());
         QVERIFY(!grid.footer()->isHidden());
-        // The footer follows edits of the cursor, whoever makes them.
-        c.moveTo(1);
-        c.setMoney(kSishutu, Money::yen(1000250));
-        c.post();
-        QCOMPARE(grid.footer()->text(3), QStringLiteral("1,001,450"));
+        // The footer follows every change of the cursor, whoever makes it, also while the grid is
+        // hidden or the cursor's controls are off (its sums are kept between paints).
+        const struct {
+            const char *what;
+            std::function<void()> change;
+            const char *income, *expense;
+        } changes[] = {
+            {"edit", [&] { c.moveTo(1); c.setMoney(kSishutu, Money::yen(1000250)); c.post(); }, "21,000", "1,001,450"},
+            {"edit not posted", [&] { c.edit(); c.setMoney(kShuunyuu, Money::yen(5)); }, "21,005", "1,001,450"},
+            {"cancel", [&] { c.cancel(); }, "21,000", "1,001,450"},
+            {"append", [&] { c.append(); c.setDate(kHizuke, QDate(2026, 6, 9)); c.setInt(kHimoku, 110); c.setMoney(kShuunyuu, Money::yen(7)); c.post(); }, "21,007", "1,001,450"},
+            {"delete", [&] { c.first(); c.deleteRecord(); }, "20,007", "1,001,450"},
+            {"shown", [&] { grid.show(); }, "20,007", "1,001,450"},
+            {"hidden grid", [&] { grid.hide(); c.last(); c.setMoney(kSishutu, Money::yen(1)); c.post(); }, "20,007", "1,001,451"},
+            {"shown again", [&] { grid.show(); }, "20,007", "1,001,451"},
+            {"controls off", [&] { c.disableControls(); c.first(); c.setMoney(kSishutu, Money::yen(2)); c.post(); c.enableControls(); }, "20,007", "1,203"},
+            {"filter", [&] { c.setFilterSql(QStringLiteral("Bikou IS NOT NULL")); c.refresh(); }, "20,000", "1,202"},
+            {"closed", [&] { c.close(); }, "0", "0"},
+        };
+        for (const auto &step : changes) {
+            step.change();
+            QCOMPARE(grid.footer()->text(2), QLatin1String(step.income));
+            QCOMPARE(grid.footer()->text(3), QLatin1String(step.expense));
+        }
     }
 
     void rowAndCellStyles()
