@@ -440,6 +440,8 @@ void TSearchDialog::startSearch()
     m_timer->stop();
     m_run.reset();
     m_hits.clear();
+    m_pool.clear();
+    m_sums = Sums();
     m_model->reset();
     if (!amountOk()) {
         LabelJoutai->setText(QStringLiteral("金額は 1200、1000～5000、～3000 のように入れてください。"));
@@ -481,23 +483,32 @@ void TSearchDialog::finishSearch()
     if (!searching())
         return;
     m_timer->stop();
-    QVector<Hit> found;
-    const bool ok = Dialogs::guarded([&] {
-        found = m_run->runAll();
-        return true;
+    // Piece after piece, so that the rows kept never grow beyond twice the list.
+    Dialogs::guarded([&] {
+        while (!m_run->done())
+            showHits(m_run->step(50));
     });
-    if (!ok)
-        m_run.reset();
-    showHits(std::move(found));
+    if (searching())
+        m_run.reset(); // a piece failed
     searchEnded();
 }
 
 void TSearchDialog::showHits(QVector<Hit> found)
 {
-    // Rows come in newest first table by table; each piece's rows go below those shown, and the
-    // list is put in order once, when the search has ended.
+    // Rows come in newest first table by table; each piece's rows go below those shown while the
+    // list has room, and the list is put in order (the newest listCap() of them) once, when the
+    // search has ended. The rows that can no longer be among the newest are let go on the way.
     sortHits(found);
-    m_model->append(found);
+    for (const Hit &h : std::as_const(found)) {
+        ++m_sums.count;
+        m_sums.in += h.in;
+        m_sums.out += h.out;
+    }
+    if (const qsizetype room = m_listCap - m_hits.size(); room > 0)
+        m_model->append(found.size() > room ? found.first(room) : found);
+    m_pool += std::move(found);
+    if (m_pool.size() >= 2 * qsizetype(m_listCap))
+        keepFirst(m_pool, m_listCap);
     if (!GridKekka->currentIndex().isValid() && !m_hits.isEmpty())
         GridKekka->setCurrentIndex(m_model->index(0, 0));
     LabelGoukei->setText(sumsText());
@@ -510,7 +521,14 @@ void TSearchDialog::searchEnded()
     std::optional<std::pair<Source, qint64>> key;
     if (cur.isValid() && cur.row() < m_hits.size())
         key = std::pair{m_hits[cur.row()].source, m_hits[cur.row()].recordId};
-    if (sortHits(m_hits)) {
+    // The pool holds the rows listed, in their order, unless more were found than listed.
+    bool changed = m_sums.count != m_hits.size();
+    changed = keepFirst(m_pool, m_listCap) || changed;
+    changed = sortHits(m_pool) || changed;
+    if (changed)
+        m_hits.swap(m_pool);
+    m_pool.clear();
+    if (changed) {
         m_model->reset();
         int row = 0;
         if (key)
@@ -521,14 +539,18 @@ void TSearchDialog::searchEnded()
                 }
         GridKekka->setCurrentIndex(m_model->index(row, 0));
     }
+    LabelGoukei->setText(sumsText());
     LabelJoutai->setText(m_hits.isEmpty() ? QStringLiteral("見つかりませんでした。") : QString());
     emit searchFinished();
 }
 
 QString TSearchDialog::sumsText() const
 {
-    const Sums s = sumsOf(m_hits);
-    return QStringLiteral("件数：%1件　収入合計：%2円　支出合計：%3円").arg(s.count).arg(s.in.format(), s.out.format());
+    const Sums &s = m_sums;
+    QString t = QStringLiteral("件数：%1件　収入合計：%2円　支出合計：%3円").arg(s.count).arg(s.in.format(), s.out.format());
+    if (s.count > m_hits.size() && !searching())
+        t += QStringLiteral("（一覧は新しい %1 件）").arg(m_hits.size());
+    return t;
 }
 
 QString TSearchDialog::conditionsText() const
