@@ -394,7 +394,9 @@ SearchRun::SearchRun(Database &db, const Criteria &criteria) : m_db(db), m_crite
         part->sql = QStringLiteral("SELECT RecordID, %1, %2, HimokuCode, %3, %4, %5, %6, %7 FROM %8 WHERE %9")
                         .arg(date, QLatin1String(t.kouza), QLatin1String(t.shop), QLatin1String(t.utiwake), QLatin1String(t.bikou), in, out, from,
                              where.join(QStringLiteral(" AND ")));
-        const QueryResult range = db.select(QStringLiteral("SELECT MIN(RecordID), MAX(RecordID) FROM %1").arg(from));
+        // Each bound a query of its own: SQLite reads a lone MIN or MAX of the row id off the end of
+        // the table, but both in one query from every row.
+        const QueryResult range = db.select(QStringLiteral("SELECT (SELECT MIN(RecordID) FROM %1), (SELECT MAX(RecordID) FROM %1)").arg(from));
         if (range.isEmpty() || range.value(0, 0).isNull())
             continue;
         part->lo = range.value(0, 0).toLongLong();

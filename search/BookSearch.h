@@ -89,7 +89,7 @@ public:
     // Every piece at once.
     QVector<Hit> runAll();
 
-    static constexpr int RowsPerPiece = 2048;
+    static constexpr int RowsPerPiece = 1024;
 
 private:
     struct Part;

@@ -9,6 +9,7 @@
 // exports as PDF and saves as CSV like the program's other lists. Nothing of a search is kept on disk.
 #include "search/BookSearch.h"
 #include <QDialog>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -97,7 +98,8 @@ protected:
 private:
     class Model;
     void nextPiece();
-    void showHits(QVector<BookSearch::Hit> found);
+    void addFound(QVector<BookSearch::Hit> found);
+    void showFound();
     void searchEnded();
     void fillLists();
 
@@ -105,6 +107,9 @@ private:
     Model *m_model;
     std::unique_ptr<BookSearch::SearchRun> m_run;
     QVector<BookSearch::Hit> m_hits;
+    QVector<BookSearch::Hit> m_pending; // found, to be listed when the list is drawn next
+    bool m_unshown = false;             // rows found or sums changed since the list was drawn
+    QElapsedTimer m_shownAt;
     // Every row found so far that may be among the newest listCap(): the list once the search ends.
     QVector<BookSearch::Hit> m_pool;
     BookSearch::Sums m_sums;
