@@ -582,6 +582,16 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         const QHash<qint64, Money> minimums = Forecast::minimums(dm.dataFolder());
         const double forecast = bench::bestOf(5, [&] { Forecast::compute(db, today, 12, minimums); });
         row(QStringLiteral("12-month forecast of every account, %1 (target 50 ms)").arg(book), forecast, 50.0);
+        // Its processor time too: on a machine busy with other work the wall clock runs on without it.
+        double forecastCpu = 1e300;
+        for (int i = 0; i < 5; ++i) {
+            timespec a{}, b{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+            Forecast::compute(db, today, 12, minimums);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+            forecastCpu = std::min(forecastCpu, (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+        }
+        std::printf("  (the same in processor time: %.2f ms)\n", forecastCpu);
     }
 
     if (everything) {

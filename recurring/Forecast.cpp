@@ -70,8 +70,61 @@ void Forecast::setMonths(const QString &folder, int months) { FolderSettings::se
 
 QString Forecast::warningText(const ForecastWarning &w)
 {
-    return QStringLiteral("%1 %2 %3 円の引落しで %4 の残高が %5 円不足します")
-        .arg(w.date.toString(QStringLiteral("M/d")), w.cause, w.causeAmount.format(), w.kouzaName, w.shortfall.format());
+    QStringList causes;
+    for (const ForecastCause &c : w.causes)
+        causes << QStringLiteral("%1 %2 円").arg(c.what, c.amount.format());
+    return QStringLiteral("%1 %2の引落しで %3 の残高が %4 円不足します")
+        .arg(w.date.toString(QStringLiteral("M/d")), causes.join(QStringLiteral("、")), w.kouzaName, w.shortfall.format());
+}
+
+QString Forecast::sourceName(ForecastMove::Source s)
+{
+    switch (s) {
+    case ForecastMove::Source::Ledger: return QStringLiteral("記帳済み");
+    case ForecastMove::Source::Schedule: return QStringLiteral("引落し予定");
+    case ForecastMove::Source::Recurring: return QStringLiteral("定期");
+    case ForecastMove::Source::CounterEntry: return QStringLiteral("定期（振替）");
+    }
+    return {};
+}
+
+QString Forecast::moveText(const ForecastMove &m) { return m.what + (m.estimated ? QStringLiteral("（見込み）") : QString()); }
+
+QString Forecast::accountSummary(const AccountForecast &a, const ForecastResult &f)
+{
+    QString t = QStringLiteral("今日の残高 %1 円　最も少ない日 %2（%3 円）　%4 の残高 %5 円")
+                    .arg(a.today.format(), a.lowestOn.toString(QStringLiteral("yyyy/MM/dd")), a.lowest.format(),
+                         f.to.toString(QStringLiteral("yyyy/MM/dd")), a.balanceOn(f.to).format());
+    if (!a.minimum.isZero())
+        t += QStringLiteral("　最低残高 %1 円").arg(a.minimum.format());
+    return t;
+}
+
+Report::DataSet Forecast::printRows(const ForecastResult &f)
+{
+    Report::DataSet d({QStringLiteral("Group"), QStringLiteral("Midasi"), QStringLiteral("Keikoku"), QStringLiteral("Hizuke"), QStringLiteral("Naiyou"),
+                       QStringLiteral("Shurui"), QStringLiteral("Nyuukin"), QStringLiteral("Shukkin"), QStringLiteral("Zandaka")});
+    const auto money = [](Money m) { return QVariant::fromValue(m); };
+    for (const ForecastWarning &w : f.warnings)
+        d.append({0, QStringLiteral("残高が不足する日"), w.text, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    int group = 1;
+    for (const AccountForecast &a : f.accounts) {
+        const QString heading = a.name + QStringLiteral("　") + accountSummary(a, f);
+        d.append({group, heading, QVariant(), f.from, QStringLiteral("今日の残高"), QVariant(), QVariant(), QVariant(), money(a.today)});
+        Money run = a.today;
+        for (const ForecastMove &m : a.moves) {
+            run += m.amount;
+            d.append({group, heading, QVariant(), m.date, moveText(m), sourceName(m.source), m.amount > Money() ? money(m.amount) : QVariant(),
+                      m.amount < Money() ? money(Money() - m.amount) : QVariant(), money(run)});
+        }
+        ++group;
+    }
+    return d;
+}
+
+QString Forecast::printPeriod(const ForecastResult &f)
+{
+    return QStringLiteral("期間：%1～%2").arg(f.from.toString(QStringLiteral("yyyy/MM/dd")), f.to.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 ForecastResult Forecast::compute(Database &db, const QDate &today, int months, const QHash<qint64, Money> &minimums)
@@ -196,7 +249,7 @@ ForecastResult Forecast::compute(Database &db, const QDate &today, int months, c
     }
 
     // The walk: each day's money in first, then out; a warning for a day that ends below the minimum
-    // with a withdrawal on it.
+    // with a withdrawal on it, naming every withdrawal of the day (together they leave it short).
     for (auto &[code, a] : acc) {
         std::stable_sort(a.moves.begin(), a.moves.end(), [](const ForecastMove &x, const ForecastMove &y) {
             if (x.date != y.date)
@@ -208,20 +261,21 @@ ForecastResult Forecast::compute(Database &db, const QDate &today, int months, c
         a.lowestOn = today;
         for (int i = 0; i < a.moves.size();) {
             const QDate day = a.moves.at(i).date;
-            const ForecastMove *largestOut = nullptr;
+            QList<ForecastCause> outs;
             for (; i < a.moves.size() && a.moves.at(i).date == day; ++i) {
                 const ForecastMove &m = a.moves.at(i);
                 b += m.amount;
-                if (m.amount < Money() && (!largestOut || m.amount < largestOut->amount))
-                    largestOut = &m;
+                if (m.amount < Money())
+                    outs.append({m.what, Money() - m.amount});
             }
             a.balances.append({day, b});
             if (b < a.lowest) {
                 a.lowest = b;
                 a.lowestOn = day;
             }
-            if (largestOut && b < a.minimum) {
-                ForecastWarning w{day, code, a.name, largestOut->what, Money() - largestOut->amount, b, a.minimum - b, QString()};
+            if (!outs.isEmpty() && b < a.minimum) {
+                std::stable_sort(outs.begin(), outs.end(), [](const ForecastCause &x, const ForecastCause &y) { return x.amount > y.amount; });
+                ForecastWarning w{day, code, a.name, outs, b, a.minimum - b, QString()};
                 w.text = warningText(w);
                 res.warnings.append(w);
             }

@@ -7,6 +7,7 @@
 // below zero or below the minimum the household set for it.
 #include "engine/Database.h"
 #include "engine/Money.h"
+#include "reports/ReportEngine.h"
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -22,15 +23,22 @@ struct ForecastMove {
     bool estimated = false; // a "毎回入力" entry: its last amount taken (or 0)
 };
 
+// A withdrawal of a day that ends short.
+struct ForecastCause {
+    QString what;
+    Money amount; // positive
+};
+
 struct ForecastWarning {
     QDate date;
     qint64 kouza = 0;
     QString kouzaName;
-    QString cause;   // the largest withdrawal of the day
-    Money causeAmount;
+    QList<ForecastCause> causes; // every withdrawal of the day, the largest first
     Money balance;   // at the end of the day
     Money shortfall; // below the minimum (or zero)
-    QString text;    // "12/27 三井住友カード 48,300 円の引落しで みずほ の残高が 12,700 円不足します"
+    // "12/27 三井住友カード 48,300 円の引落しで みずほ の残高が 12,700 円不足します"; with several
+    // withdrawals on the day, each named: "12/27 三井住友カード 48,300 円、家賃 30,000 円の引落しで …"
+    QString text;
 };
 
 struct AccountForecast {
@@ -68,4 +76,15 @@ void setMonths(const QString &folder, int months);
 // The forecast for `months` months from `today` (to the same day `months` months later).
 ForecastResult compute(Database &db, const QDate &today, int months, const QHash<qint64, Money> &minimums = {});
 QString warningText(const ForecastWarning &w);
+// Where a move comes from, as the list and the print name it: "記帳済み", "引落し予定", "定期", "定期（振替）".
+QString sourceName(ForecastMove::Source s);
+// What an account's move names: the shop, card or entry, marked "（見込み）" when its amount is estimated.
+QString moveText(const ForecastMove &m);
+// The account's line above its list: today's balance, the lowest day, the last day's balance, the
+// minimum when set.
+QString accountSummary(const AccountForecast &a, const ForecastResult &f);
+// The rows of the print (Templates::forecast): the warnings, then each account from today's balance
+// through its moves, the balance after each. And the period printed under the title.
+Report::DataSet printRows(const ForecastResult &f);
+QString printPeriod(const ForecastResult &f);
 }

@@ -2,6 +2,7 @@
 #include "ForecastPage.h"
 #include "data/DtmMobu.h"
 #include "import/CsvSaveDialog.h"
+#include "reports/ReportPreviewDialog.h"
 #include "widgets/Dialogs.h"
 #include <QChart>
 #include <QChartView>
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSourceNames[] = {QStringLiteral("記帳済み"), QStringLiteral("引落し予定"), QStringLiteral("定期"), QStringLiteral("定期（振替）")};
-
 QDateTime at(const QDate &d) { return QDateTime(d, QTime(12, 0)); }
 } // namespace
 
@@ -42,6 +41,8 @@ ForecastPage::ForecastPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_d
     ButtonMinimum->setObjectName(QStringLiteral("ButtonMinimum"));
     ButtonCsv = new QPushButton(QStringLiteral("CSVで保存…"), this);
     ButtonCsv->setObjectName(QStringLiteral("ButtonCsv"));
+    ButtonPrint = new QPushButton(QStringLiteral("印刷(&P)…"), this);
+    ButtonPrint->setObjectName(QStringLiteral("ButtonPrint"));
     LabelSummary = new QLabel(this);
     LabelSummary->setObjectName(QStringLiteral("LabelSummary"));
 
@@ -58,6 +59,7 @@ ForecastPage::ForecastPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_d
     bar->addWidget(ButtonMinimum);
     bar->addStretch(1);
     bar->addWidget(ButtonCsv);
+    bar->addWidget(ButtonPrint);
 
     ListWarnings = new QListWidget(this);
     ListWarnings->setObjectName(QStringLiteral("ListWarnings"));
@@ -102,6 +104,7 @@ ForecastPage::ForecastPage(TDtmMobu &dm, QWidget *parent) : QWidget(parent), m_d
     connect(ButtonCsv, &QPushButton::clicked, this, [this] {
         Dialogs::guarded([this] { CsvSave::saveView(TableMoves, QStringLiteral("資金繰り_%1.csv").arg(ComboKouza->currentText()), this); });
     });
+    connect(ButtonPrint, &QPushButton::clicked, this, [this] { print(); });
     connect(ListWarnings, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= m_result.warnings.size())
             return;
@@ -135,6 +138,11 @@ void ForecastPage::enterPage()
             ListWarnings->addItem(QStringLiteral("%1 までに残高が不足する口座はありません。").arg(m_result.to.toString(QStringLiteral("yyyy/MM/dd"))));
         showAccount();
     });
+}
+
+void ForecastPage::print()
+{
+    Dialogs::guarded([this] { ReportPrint::forecast(this, Forecast::printRows(m_result), Forecast::printPeriod(m_result)); });
 }
 
 void ForecastPage::saveMinimum()
@@ -175,9 +183,7 @@ void ForecastPage::showAccount()
         return;
     }
     EditMinimum->setText(a->minimum.isZero() ? QString() : a->minimum.format());
-    LabelSummary->setText(QStringLiteral("今日の残高 %1 円　最も少ない日 %2（%3 円）　%4 の残高 %5 円")
-                              .arg(a->today.format(), a->lowestOn.toString(QStringLiteral("yyyy/MM/dd")), a->lowest.format(),
-                                   m_result.to.toString(QStringLiteral("yyyy/MM/dd")), a->balanceOn(m_result.to).format()));
+    LabelSummary->setText(Forecast::accountSummary(*a, m_result));
 
     // The balance as steps: flat until a day with moves, then the day's end balance.
     auto *series = new QLineSeries(Chart);
@@ -235,8 +241,8 @@ void ForecastPage::showAccount()
             TableMoves->setItem(r, c, it);
         };
         set(0, m.date.toString(QStringLiteral("yyyy/MM/dd")));
-        set(1, m.what + (m.estimated ? QStringLiteral("（見込み）") : QString()));
-        set(2, kSourceNames[int(m.source)]);
+        set(1, Forecast::moveText(m));
+        set(2, Forecast::sourceName(m.source));
         set(3, m.amount > Money() ? m.amount.format() : QString(), true);
         set(4, m.amount < Money() ? (Money() - m.amount).format() : QString(), true);
         set(5, run.format(), true);

@@ -2,7 +2,7 @@
 #pragma once
 // "資金繰り": the forecast of every purse, e-money card and bank account for 3, 6 or 12 months, its
 // warnings, the chart of the account chosen (Qt Charts) and the list of what moves it, with the
-// account's minimum balance set here and "CSVで保存…" for the list.
+// account's minimum balance set here, "CSVで保存…" for the list and "印刷…" for the whole forecast.
 #include "recurring/Forecast.h"
 #include <QWidget>
 
@@ -23,7 +23,7 @@ public:
 
     QComboBox *ComboMonths, *ComboKouza;
     QLineEdit *EditMinimum;
-    QPushButton *ButtonMinimum, *ButtonCsv;
+    QPushButton *ButtonMinimum, *ButtonCsv, *ButtonPrint;
     QListWidget *ListWarnings;
     QLabel *LabelSummary;
     QChartView *ChartView;
@@ -35,6 +35,8 @@ public:
     const ForecastResult &result() const { return m_result; }
     void showAccount();
     void saveMinimum();
+    // "印刷…" (Alt+P): the preview of the warnings and every account's list, to print or save as PDF.
+    void print();
 
 private:
     TDtmMobu &m_dm;

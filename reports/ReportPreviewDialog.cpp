@@ -296,4 +296,11 @@ void searchResults(QWidget *parent, Report::DataSet rows, const QString &jouken,
     v.add(QStringLiteral("vGoukei"), Report::Variables::quoted(goukei));
     ReportPreviewDialog::preview(parent, Templates::searchResults(v), std::move(rows));
 }
+
+void forecast(QWidget *parent, Report::DataSet rows, const QString &jouken)
+{
+    Report::Variables v = startVariables();
+    v.add(QStringLiteral("vJouken"), Report::Variables::quoted(jouken));
+    ReportPreviewDialog::preview(parent, Templates::forecast(v), std::move(rows));
+}
 } // namespace ReportPrint

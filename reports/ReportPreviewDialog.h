@@ -74,4 +74,6 @@ void kyuuyoMeisai(QWidget *parent, const QList<std::pair<QString, QString>> &scr
 void zeiHokenItiran(QWidget *parent, Cursor &rows);
 // The search's "印刷…": the rows found (fields of Templates::searchResults), what was searched and the sums.
 void searchResults(QWidget *parent, Report::DataSet rows, const QString &jouken, const QString &goukei);
+// The forecast page's "印刷…": the rows of Templates::forecast and the period.
+void forecast(QWidget *parent, Report::DataSet rows, const QString &jouken);
 } // namespace ReportPrint

@@ -550,4 +550,21 @@ Template searchResults(const Variables &v)
     return t;
 }
 
+Template forecast(const Variables &v)
+{
+    const QVector<Col> cols{C("日　付", "Hizuke", 26), L("内　容", "Naiyou", 54), L("種　類", "Shurui", 24),
+                            R("入　金", "Nyuukin", 28, Format::MoneyOrEmpty), R("出　金", "Shukkin", 28, Format::MoneyOrEmpty),
+                            R("残　高", "Zandaka", 30, Format::MoneyOrEmpty)};
+    Template t = columnList(QStringLiteral("forecast"), v, QStringLiteral("資金繰り.pdf"), QPageLayout::Portrait, QStringLiteral("資金繰り"), cols);
+    Section &s = t.report.sections[0];
+    s.title.cells << cell(0, kPortraitWidth, QStringLiteral("[vJouken]")).at(s.title.height, kLine);
+    s.title.height += kLine + 1;
+    s.groupField = QStringLiteral("Group");
+    s.groupHeader = lineBand({cell(0, kPortraitWidth, QStringLiteral("[Midasi]")).boldFont()}, kLine + 2);
+    // A warning's row holds its text across the page and nothing in the columns.
+    s.master.cells << cell(4, kPortraitWidth - 4, QStringLiteral("[Keikoku]")).at(0, kLine);
+    t.fields << QStringLiteral("Group") << QStringLiteral("Midasi") << QStringLiteral("Keikoku");
+    return t;
+}
+
 } // namespace Templates

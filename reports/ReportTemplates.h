@@ -45,6 +45,11 @@ Template frxReportZeiHokenItiran(const Report::Variables &v = {});
 // The rows a search of the book found; vJouken (what was searched) and vGoukei (count and sums) under the title.
 Template searchResults(const Report::Variables &v);
 
+// The cash-flow forecast: the days an account ends short (rows with Keikoku), then every account under a
+// heading (Midasi) with what moves it and the balance after each; rows are grouped by Group. vJouken
+// (the period) under the title.
+Template forecast(const Report::Variables &v);
+
 // The amounts the zero-row rule looks at.
 QStringList zeroRowFields(const QString &templateName);
 

@@ -25,9 +25,6 @@ constexpr char16_t kHalfWidth[] = {
     0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
 static_assert(sizeof(kHalfWidth) / sizeof(kHalfWidth[0]) == 0xFF9F - 0xFF61 + 1);
 
-constexpr bool isVoicingMark(char32_t c) { return c == 0xFF9E || c == 0x3099; }
-constexpr bool isSemiVoicingMark(char32_t c) { return c == 0xFF9F || c == 0x309A; }
-
 // A katakana joined with the voicing mark that follows it (カ + ﾞ = ガ); 0 when they do not join.
 char32_t voiced(char32_t k)
 {
@@ -103,19 +100,33 @@ inline char32_t fold(char32_t c)
 void normalizeUtf8(const unsigned char *p, const unsigned char *end, std::string &out)
 {
     while (p < end) {
-        if (*p < 0x80) { // most bytes of shop names typed in ASCII, and every separator
-            const unsigned char b = *p++;
+        const unsigned char b = *p;
+        if (b < 0x80) { // most bytes of shop names typed in ASCII, and every separator
             out.push_back(char(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++p;
             continue;
         }
-        char32_t c = fold(decode(p, end));
-        if (p < end && *p >= 0xE0) { // a voicing mark joins the kana before it
-            const unsigned char *q = p;
-            const char32_t mark = decode(q, end);
-            const char32_t joined = isVoicingMark(mark) ? voiced(c) : isSemiVoicingMark(mark) ? semiVoiced(c) : 0;
-            if (joined) {
+        char32_t c;
+        if ((b & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            // Three bytes: kana, kanji and the full-width forms, nearly every other character of a book.
+            c = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | char32_t(p[2] & 0x3F);
+            p += 3;
+            if (c >= 0x4E00 && c <= 0x9FFF) { // kanji compare as they are, and no mark joins them
+                out.append(reinterpret_cast<const char *>(p - 3), 3);
+                continue;
+            }
+        } else {
+            c = decode(p, end);
+        }
+        c = fold(c);
+        // A voicing mark joins the kana before it: U+3099/U+309A (E3 82 99/9A) or the half-width
+        // U+FF9E/U+FF9F (EF BE 9E/9F).
+        if (c >= 0x30A6 && c <= 0x30FA && end - p >= 3
+            && ((p[0] == 0xE3 && p[1] == 0x82 && (p[2] == 0x99 || p[2] == 0x9A)) || (p[0] == 0xEF && p[1] == 0xBE && (p[2] == 0x9E || p[2] == 0x9F)))) {
+            const bool semi = p[2] == 0x9A || p[2] == 0x9F;
+            if (const char32_t joined = semi ? semiVoiced(c) : voiced(c)) {
                 c = joined;
-                p = q;
+                p += 3;
             }
         }
         encode(c, out);
@@ -285,33 +296,40 @@ Sums sumsOf(const QVector<Hit> &hits)
     return s;
 }
 
+namespace {
+// The order of the list: newest first; one day's rows by where they live, the last written first.
+qint64 dayOf(const Hit &h) { return h.date.isValid() ? h.date.toJulianDay() : std::numeric_limits<qint64>::min(); }
+bool hitBefore(const Hit &a, const Hit &b)
+{
+    const qint64 da = dayOf(a), db = dayOf(b);
+    return std::tie(db, a.source, b.recordId) < std::tie(da, b.source, a.recordId);
+}
+} // namespace
+
 bool sortHits(QVector<Hit> &hits)
 {
-    // Keys of plain numbers sorted, then the rows moved once into their places.
-    struct Key {
-        qint64 day;
-        int source;
-        qint64 id;
-        qsizetype at;
-    };
-    // Newest first; one day's rows by where they live, the last written first.
-    const auto before = [](const Key &a, const Key &b) { return std::tie(b.day, a.source, b.id) < std::tie(a.day, b.source, a.id); };
-    std::vector<Key> keys;
-    keys.reserve(size_t(hits.size()));
-    bool ordered = true;
-    for (qsizetype i = 0; i < hits.size(); ++i) {
-        const Hit &h = std::as_const(hits)[i];
-        keys.push_back({h.date.isValid() ? h.date.toJulianDay() : std::numeric_limits<qint64>::min(), int(h.source), h.recordId, i});
-        ordered = ordered && (i == 0 || !before(keys.back(), keys[size_t(i) - 1]));
-    }
-    if (ordered)
+    if (std::is_sorted(hits.cbegin(), hits.cend(), hitBefore))
         return false;
-    std::sort(keys.begin(), keys.end(), before);
+    // The places sorted, then the rows moved once into them.
+    std::vector<qsizetype> order(size_t(hits.size()));
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        order[size_t(i)] = i;
+    const QVector<Hit> &h = hits;
+    std::sort(order.begin(), order.end(), [&h](qsizetype a, qsizetype b) { return hitBefore(h[a], h[b]); });
     QVector<Hit> out;
     out.reserve(hits.size());
-    for (const Key &k : keys)
-        out.push_back(std::move(hits[k.at]));
+    for (const qsizetype i : order)
+        out.push_back(std::move(hits[i]));
     hits = std::move(out);
+    return true;
+}
+
+bool keepFirst(QVector<Hit> &hits, qsizetype n)
+{
+    if (hits.size() <= n)
+        return false;
+    std::nth_element(hits.begin(), hits.begin() + n, hits.end(), hitBefore);
+    hits.resize(n);
     return true;
 }
 
@@ -376,7 +394,9 @@ SearchRun::SearchRun(Database &db, const Criteria &criteria) : m_db(db), m_crite
         part->sql = QStringLiteral("SELECT RecordID, %1, %2, HimokuCode, %3, %4, %5, %6, %7 FROM %8 WHERE %9")
                         .arg(date, QLatin1String(t.kouza), QLatin1String(t.shop), QLatin1String(t.utiwake), QLatin1String(t.bikou), in, out, from,
                              where.join(QStringLiteral(" AND ")));
-        const QueryResult range = db.select(QStringLiteral("SELECT MIN(RecordID), MAX(RecordID) FROM %1").arg(from));
+        // Each bound a query of its own: SQLite reads a lone MIN or MAX of the row id off the end of
+        // the table, but both in one query from every row.
+        const QueryResult range = db.select(QStringLiteral("SELECT (SELECT MIN(RecordID) FROM %1), (SELECT MAX(RecordID) FROM %1)").arg(from));
         if (range.isEmpty() || range.value(0, 0).isNull())
             continue;
         part->lo = range.value(0, 0).toLongLong();

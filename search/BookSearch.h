@@ -69,6 +69,8 @@ struct Sums {
 Sums sumsOf(const QVector<Hit> &hits);
 // Newest first; rows of one day by where they live, the last written first. False when they were in order.
 bool sortHits(QVector<Hit> &hits);
+// Leaves the n rows that sortHits puts first (in no order); true when rows were dropped.
+bool keepFirst(QVector<Hit> &hits, qsizetype n);
 
 // Registers the matching function on the connection unless it has it (every run calls it).
 void registerFunctions(Database &db);
@@ -87,7 +89,7 @@ public:
     // Every piece at once.
     QVector<Hit> runAll();
 
-    static constexpr int RowsPerPiece = 2048;
+    static constexpr int RowsPerPiece = 1024;
 
 private:
     struct Part;

@@ -34,7 +34,11 @@ using namespace BookSearch;
 
 namespace {
 // How long one piece of a search may hold the window before the next key is taken.
-constexpr double kPieceMs = 8;
+constexpr double kPieceMs = 5;
+// How often the sums (and the list, until it holds kRowsWhileSearching rows) are drawn again while a
+// search runs; the rest of the list comes at its end.
+constexpr qint64 kShowEveryMs = 100;
+constexpr int kRowsWhileSearching = 200;
 
 enum Column { ColHizuke, ColShurui, ColKouza, ColHimoku, ColUtiwake, ColTenmei, ColShuunyuu, ColSishutu, ColBikou, ColumnCount };
 const char *const kHeaders[ColumnCount] = {"日付", "種類", "口座", "費目", "内訳", "店名・内容", "収入", "支出", "備考"};
@@ -286,6 +290,7 @@ TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m
     GridKekka->setSelectionMode(QAbstractItemView::SingleSelection);
     GridKekka->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridKekka->setAlternatingRowColors(true);
+    GridKekka->setWordWrap(false); // one line a cell, as the program's grids: cheaper to draw
     GridKekka->verticalHeader()->setDefaultSectionSize(GridKekka->fontMetrics().height() + 6);
     GridKekka->verticalHeader()->hide();
     for (int c = 0; c < ColumnCount; ++c)
@@ -305,6 +310,11 @@ TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m
     ButtonClose = new QPushButton(QStringLiteral("閉じる"), this);
     for (QPushButton *b : {ButtonInsatu, ButtonCsv, ButtonClose})
         b->setAutoDefault(false); // Enter opens a row, never a button
+    // The sums change while a search runs: their label keeps its width, so a new figure redraws the
+    // label alone rather than laying out and drawing the whole window again.
+    LabelGoukei->setMinimumWidth(LabelGoukei->fontMetrics().horizontalAdvance(
+        QStringLiteral("件数：000000件　収入合計：000,000,000,000円　支出合計：000,000,000,000円")));
+    LabelGoukei->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bottom->addWidget(LabelGoukei);
     bottom->addSpacing(16);
     bottom->addWidget(LabelJoutai, 1);
@@ -351,7 +361,7 @@ TSearchDialog::TSearchDialog(TDtmMobu &dm, QWidget *parent) : QDialog(parent), m
 
     resize(1100, 620);
     fillLists();
-    showHits({});
+    showFound();
 }
 
 TSearchDialog::~TSearchDialog() = default;
@@ -448,21 +458,25 @@ void TSearchDialog::startSearch()
     m_timer->stop();
     m_run.reset();
     m_hits.clear();
+    m_pending.clear();
+    m_pool.clear();
+    m_sums = Sums();
     m_model->reset();
     if (!amountOk()) {
         LabelJoutai->setText(QStringLiteral("金額は 1200、1000～5000、～3000 のように入れてください。"));
-        showHits({});
+        showFound();
         return;
     }
     const Criteria c = criteria();
     if (c.isEmpty()) {
         LabelJoutai->setText(QStringLiteral("検索する言葉か条件を入れてください。"));
-        showHits({});
+        showFound();
         emit searchFinished();
         return;
     }
     Dialogs::guarded([&] { m_run = std::make_unique<SearchRun>(m_dm.DatabaseMobu, c); });
     LabelJoutai->setText(QStringLiteral("検索しています…"));
+    showFound();
     nextPiece();
 }
 
@@ -470,6 +484,13 @@ void TSearchDialog::nextPiece()
 {
     if (!m_run)
         return;
+    // An event reads a piece of the book or puts what was found on screen, never both: drawing the
+    // list costs as much as a piece. The first rows are shown at once, later ones every kShowEveryMs.
+    if (m_unshown && (m_hits.isEmpty() || m_shownAt.elapsed() >= kShowEveryMs)) {
+        showFound();
+        m_timer->start();
+        return;
+    }
     QVector<Hit> found;
     const bool ok = Dialogs::guarded([&] {
         found = m_run->step(kPieceMs);
@@ -477,7 +498,7 @@ void TSearchDialog::nextPiece()
     });
     if (!ok)
         m_run.reset();
-    showHits(std::move(found));
+    addFound(std::move(found));
     if (searching())
         m_timer->start();
     else
@@ -489,36 +510,65 @@ void TSearchDialog::finishSearch()
     if (!searching())
         return;
     m_timer->stop();
-    QVector<Hit> found;
-    const bool ok = Dialogs::guarded([&] {
-        found = m_run->runAll();
-        return true;
+    // Piece after piece, so that the rows kept never grow beyond twice the list.
+    Dialogs::guarded([&] {
+        while (!m_run->done())
+            addFound(m_run->step(50));
     });
-    if (!ok)
-        m_run.reset();
-    showHits(std::move(found));
+    if (searching())
+        m_run.reset(); // a piece failed
     searchEnded();
 }
 
-void TSearchDialog::showHits(QVector<Hit> found)
+void TSearchDialog::addFound(QVector<Hit> found)
 {
-    // Rows come in newest first table by table; each piece's rows go below those shown, and the
-    // list is put in order once, when the search has ended.
+    // Rows come in newest first table by table; each piece's rows go below those listed while the
+    // list has room, and the list is put in order (the newest listCap() of them) once, when the
+    // search has ended. The rows that can no longer be among the newest are let go on the way.
+    if (found.isEmpty())
+        return;
     sortHits(found);
-    m_model->append(found);
+    for (const Hit &h : std::as_const(found)) {
+        ++m_sums.count;
+        m_sums.in += h.in;
+        m_sums.out += h.out;
+    }
+    // While the search runs, the list takes the first screenfuls only: each row added redraws it.
+    if (const qsizetype room = std::min(m_listCap, kRowsWhileSearching) - m_hits.size() - m_pending.size(); room > 0)
+        m_pending += found.size() > room ? found.first(room) : found;
+    m_pool += std::move(found);
+    if (m_pool.size() >= 2 * qsizetype(m_listCap))
+        keepFirst(m_pool, m_listCap);
+    m_unshown = true;
+}
+
+void TSearchDialog::showFound()
+{
+    m_model->append(m_pending);
+    m_pending.clear();
     if (!GridKekka->currentIndex().isValid() && !m_hits.isEmpty())
         GridKekka->setCurrentIndex(m_model->index(0, 0));
     LabelGoukei->setText(sumsText());
+    m_unshown = false;
+    m_shownAt.start();
 }
 
 void TSearchDialog::searchEnded()
 {
+    showFound();
     // The current row stays current.
     const QModelIndex cur = GridKekka->currentIndex();
     std::optional<std::pair<Source, qint64>> key;
     if (cur.isValid() && cur.row() < m_hits.size())
         key = std::pair{m_hits[cur.row()].source, m_hits[cur.row()].recordId};
-    if (sortHits(m_hits)) {
+    // The pool holds the rows listed, in their order, unless more were found than listed.
+    bool changed = m_sums.count != m_hits.size();
+    changed = keepFirst(m_pool, m_listCap) || changed;
+    changed = sortHits(m_pool) || changed;
+    if (changed)
+        m_hits.swap(m_pool);
+    m_pool.clear();
+    if (changed) {
         m_model->reset();
         int row = 0;
         if (key)
@@ -529,14 +579,18 @@ void TSearchDialog::searchEnded()
                 }
         GridKekka->setCurrentIndex(m_model->index(row, 0));
     }
+    LabelGoukei->setText(sumsText());
     LabelJoutai->setText(m_hits.isEmpty() ? QStringLiteral("見つかりませんでした。") : QString());
     emit searchFinished();
 }
 
 QString TSearchDialog::sumsText() const
 {
-    const Sums s = sumsOf(m_hits);
-    return QStringLiteral("件数：%1件　収入合計：%2円　支出合計：%3円").arg(s.count).arg(s.in.format(), s.out.format());
+    const Sums &s = m_sums;
+    QString t = QStringLiteral("件数：%1件　収入合計：%2円　支出合計：%3円").arg(s.count).arg(s.in.format(), s.out.format());
+    if (s.count > m_hits.size() && !searching())
+        t += QStringLiteral("（一覧は新しい %1 件）").arg(m_hits.size());
+    return t;
 }
 
 QString TSearchDialog::conditionsText() const
@@ -561,13 +615,17 @@ void TSearchDialog::openCurrent()
 {
     if (!amountOk())
         return;
+    // The row current now, though the list the search's end puts in order may no longer hold it.
+    const QModelIndex cur = GridKekka->currentIndex();
+    std::optional<Hit> chosen;
+    if (cur.isValid() && cur.row() < m_hits.size())
+        chosen = m_hits.at(cur.row());
     finishSearch();
-    if (m_hits.isEmpty())
+    if (!chosen && !m_hits.isEmpty())
+        chosen = m_hits.constFirst();
+    if (!chosen)
         return;
-    QModelIndex cur = GridKekka->currentIndex();
-    if (!cur.isValid())
-        cur = m_model->index(0, 0);
-    const Hit hit = m_hits.value(cur.row());
+    const Hit hit = *chosen;
     const bool opened = Dialogs::guarded([&] { return openHit ? openHit(hit) : false; });
     if (opened) {
         hide();

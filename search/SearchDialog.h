@@ -2,11 +2,15 @@
 #pragma once
 // "検索": the search of the whole book, a window of its own beside the main window. The words and
 // filters are searched as they are typed (a piece of the book between two keys, so typing never
-// waits); the list shows what is found, newest first, with the count and the sums; Enter (or a
+// waits); the list shows what is found, newest first (the newest 10,000 when more are found, so
+// that no key waits on a list of hundreds of thousands), with the count and the sums of every row
+// found; Enter (or a
 // double click) opens the row on its page, in its fiscal year, as the current row. The list prints,
 // exports as PDF and saves as CSV like the program's other lists. Nothing of a search is kept on disk.
 #include "search/BookSearch.h"
 #include <QDialog>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -63,7 +67,13 @@ public:
     void printResults();
     void saveCsv();
 
+    // The rows listed: every row found, up to listCap() of them (the newest); the count and the sums
+    // (sums(), sumsText()) cover every row found.
     const QVector<BookSearch::Hit> &hits() const { return m_hits; }
+    const BookSearch::Sums &sums() const { return m_sums; }
+    int listCap() const { return m_listCap; }
+    void setListCap(int rows) { m_listCap = std::max(1, rows); }
+    static constexpr int ListCap = 10000;
     BookSearch::Criteria criteria() const; // from the controls; amountOk() tells whether the amount was read
     bool amountOk() const;
     QString conditionsText() const;
@@ -89,7 +99,8 @@ protected:
 private:
     class Model;
     void nextPiece();
-    void showHits(QVector<BookSearch::Hit> found);
+    void addFound(QVector<BookSearch::Hit> found);
+    void showFound();
     void searchEnded();
     void fillLists();
 
@@ -97,5 +108,12 @@ private:
     Model *m_model;
     std::unique_ptr<BookSearch::SearchRun> m_run;
     QVector<BookSearch::Hit> m_hits;
+    QVector<BookSearch::Hit> m_pending; // found, to be listed when the list is drawn next
+    bool m_unshown = false;             // rows found or sums changed since the list was drawn
+    QElapsedTimer m_shownAt;
+    // Every row found so far that may be among the newest listCap(): the list once the search ends.
+    QVector<BookSearch::Hit> m_pool;
+    BookSearch::Sums m_sums;
+    int m_listCap = ListCap;
     QTimer *m_timer;
 };

@@ -3,7 +3,8 @@
 // A household with a bank account, a purse and three recurring entries from January 2026, taken on
 // 5 March 2026: rent (80,000 on the 27th, next business day), electricity ("毎回入力", the 10th),
 // salary (250,000 on the 25th, previous business day) and from March a cash withdrawal of 30,000 on
-// the 1st (into the purse: a counter-entry). Shared by the rules test and the kill test's child.
+// the 1st (into the purse: a counter-entry). Shared by the rules test, the kill test's child and the
+// screenshots (which make their entries with monthly()).
 #include "tests/ledger/LedgerFixture.h"
 #include "recurring/RecurringRules.h"
 
@@ -11,11 +12,12 @@ namespace Rb {
 inline const QDate Today(2026, 3, 5);
 
 inline RecurringEntry monthly(qint64 kouza, qint64 himoku, const QString &tenmei, bool income, std::optional<qint64> yen, int day,
-                              const QString &shift, const QDate &start)
+                              const QString &shift, const QDate &start, const QString &utiwake = {})
 {
     RecurringEntry e;
     e.kouza = kouza;
     e.himoku = himoku;
+    e.utiwake = utiwake;
     e.tenmei = tenmei;
     e.income = income;
     if (yen)

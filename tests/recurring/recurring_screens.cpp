@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the list of recurring entries, the offer of what is due and the forecast with a warning
 // as PNG files (docs/screenshots), to look at them as a user would.
+#include "RecurringBook.h"
 #include "ScreenBook.h"
 #include "app/FormMobuly.h"
 #include "data/DtmMobu.h"
@@ -12,23 +13,6 @@
 #include <QTest>
 
 namespace {
-RecurringEntry entry(qint64 kouza, qint64 himoku, const QString &utiwake, const QString &tenmei, bool income, std::optional<qint64> yen, int day,
-                     const QString &shift, const QDate &start)
-{
-    RecurringEntry e;
-    e.kouza = kouza;
-    e.himoku = himoku;
-    e.utiwake = utiwake;
-    e.tenmei = tenmei;
-    e.income = income;
-    if (yen)
-        e.amount = Money::yen(*yen);
-    e.rule.day = day;
-    e.rule.shift = shift;
-    e.rule.start = start;
-    return e;
-}
-
 void sample(Database &db)
 {
     const QDate today = QDate::currentDate();
@@ -43,13 +27,13 @@ void sample(Database &db)
                                "VALUES (:d, 4010, 940, 1, :a, 3010, 0)"),
                 {{QStringLiteral("d"), today.addDays(6 + 30 * m)}, {QStringLiteral("a"), QVariant::fromValue(Money::yen(48300 - 9000 * m))}});
     const QDate start = month.addMonths(-1);
-    RecurringRules::save(db, entry(3010, 130, QStringLiteral("家賃"), QStringLiteral("大家さん"), false, 82000, 27, QStringLiteral("次営業日"), start));
-    RecurringRules::save(db, entry(3010, 140, QStringLiteral("電気"), QStringLiteral("東京電力"), false, std::nullopt, 10, QStringLiteral("当日"), start));
-    RecurringRules::save(db, entry(3010, 140, QStringLiteral("ガス"), QStringLiteral("東京ガス"), false, std::nullopt, 12, QStringLiteral("当日"), start));
-    RecurringRules::save(db, entry(3010, 150, QStringLiteral("携帯電話"), QStringLiteral("ドコモ"), false, 6800, 0, QStringLiteral("前営業日"), start));
-    RecurringRules::save(db, entry(3020, 310, QStringLiteral("基本給"), QStringLiteral("会社"), true, 286000, 25, QStringLiteral("前営業日"), start));
-    RecurringRules::save(db, entry(3020, 550, QString(), QStringLiteral("みずほへ"), false, 60000, 26, QStringLiteral("当日"), start));
-    RecurringEntry school = entry(3010, 180, QStringLiteral("授業料"), QStringLiteral("学校"), false, 120000, 20, QStringLiteral("次営業日"), start);
+    RecurringRules::save(db, Rb::monthly(3010, 130, QStringLiteral("大家さん"), false, 82000, 27, QStringLiteral("次営業日"), start, QStringLiteral("家賃")));
+    RecurringRules::save(db, Rb::monthly(3010, 140, QStringLiteral("東京電力"), false, std::nullopt, 10, QStringLiteral("当日"), start, QStringLiteral("電気")));
+    RecurringRules::save(db, Rb::monthly(3010, 140, QStringLiteral("東京ガス"), false, std::nullopt, 12, QStringLiteral("当日"), start, QStringLiteral("ガス")));
+    RecurringRules::save(db, Rb::monthly(3010, 150, QStringLiteral("ドコモ"), false, 6800, 0, QStringLiteral("前営業日"), start, QStringLiteral("携帯電話")));
+    RecurringRules::save(db, Rb::monthly(3020, 310, QStringLiteral("会社"), true, 286000, 25, QStringLiteral("前営業日"), start, QStringLiteral("基本給")));
+    RecurringRules::save(db, Rb::monthly(3020, 550, QStringLiteral("みずほへ"), false, 60000, 26, QStringLiteral("当日"), start, QString()));
+    RecurringEntry school = Rb::monthly(3010, 180, QStringLiteral("学校"), false, 120000, 20, QStringLiteral("次営業日"), start, QStringLiteral("授業料"));
     school.rule.yearly = true;
     school.rule.month = 4;
     RecurringRules::save(db, school);

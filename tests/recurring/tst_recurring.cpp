@@ -398,6 +398,20 @@ void TstRecurring::forecastOfAHandMadeBook()
     const ForecastResult h = Forecast::compute(b.db(), today, 3);
     for (int i = 0; i < f.accounts.size(); ++i)
         QCOMPARE(walkOf(h.accounts.at(i)), walkOf(f.accounts.at(i)));
+
+    // A second card withdrawn from みずほ on 12/28 (12,000, smaller) and 500 on the day of the
+    // January rent: each warning names every withdrawal of its day, the largest first.
+    b.db().exec(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (4030, 'クレジットカード', 0, '楽天カード')"));
+    for (const auto &[d, yen] : {std::pair{"2026-12-28", 12000}, std::pair{"2027-01-20", 500}})
+        b.db().exec(QStringLiteral("INSERT INTO SiharaiYoteihyou (Hikiotosibi, KouzaCode, HimokuCode, Counter, Hikiotosigaku, HikiotosisakiCode, IsHikiotosizumi) "
+                                   "VALUES (:d, 4030, 940, 1, :a, 3030, 0)"),
+                    {{QStringLiteral("d"), QDate::fromString(QString::fromLatin1(d), Qt::ISODate)}, {QStringLiteral("a"), QVariant::fromValue(Money::yen(yen))}});
+    warnings.clear();
+    for (const ForecastWarning &w : Forecast::compute(b.db(), today, 3).warnings)
+        warnings << w.text;
+    QCOMPARE(warnings, (QStringList{"12/28 三井住友カード 48,300 円、楽天カード 12,000 円の引落しで みずほ の残高が 40,300 円不足します",
+                                    "1/5 現金引出し 20,000 円の引落しで みずほ の残高が 60,300 円不足します",
+                                    "1/20 家賃 30,000 円、楽天カード 500 円の引落しで みずほ の残高が 90,800 円不足します"}));
 }
 
 QTEST_MAIN(TstRecurring)

@@ -15,6 +15,8 @@
 #include "recurring/RecurringRules.h"
 #include "widgets/CursorGrid.h"
 #include "widgets/Dialogs.h"
+#include "reports/ReportPreviewDialog.h"
+#include "../reports/ReportPdf.h"
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -151,6 +153,32 @@ void TstRecurringGui::registerOfferTakeAndWarn()
     for (int i = 0; i < forecast->ListWarnings->count(); ++i)
         shown << forecast->ListWarnings->item(i)->text();
     QVERIFY2(shown.contains(warning), qPrintable(shown.join(QLatin1Char('\n'))));
+
+    // Alt+P: the preview of the whole forecast, saved as PDF from it: the warning, then みずほ from
+    // today's balance through the card's withdrawal.
+    const QString pdf = QDir(folder->path()).filePath(QStringLiteral("forecast.pdf"));
+    Dialogs::answerNextDialog([pdf](QDialog &d) {
+        auto *p = qobject_cast<ReportPreviewDialog *>(&d);
+        if (!p)
+            return int(QDialog::Rejected);
+        Dialogs::answerNextFile(pdf);
+        p->exportPdf();
+        return int(QDialog::Accepted);
+    });
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()) || QApplication::activeWindow() != form.get())
+        QApplication::setActiveWindow(form.get()); // the offscreen platform reports the activation late
+    forecast->ComboMonths->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(Dialogs::shownDialogs().contains(QStringLiteral("ReportPreviewDialog"))); // the shortcut's click is animated
+    const QString text = ReportPdf::text(pdf);
+    const QString today0 = today.toString(QStringLiteral("yyyy/MM/dd"));
+    for (const QString &s : {QStringLiteral("資金繰り"), QStringLiteral("期間：%1").arg(today0),
+                             today.addMonths(forecast->ComboMonths->currentData().toInt()).toString(QStringLiteral("yyyy/MM/dd")),
+                             QStringLiteral("残高が不足する日"), warning, QStringLiteral("みずほ　今日の残高 -67,300 円"),
+                             QStringLiteral("%1 今日の残高 -67,300").arg(today0),
+                             QStringLiteral("%1 三井住友カード 引落し予定 48,300 -115,600").arg(today.addDays(5).toString(QStringLiteral("yyyy/MM/dd")))})
+        QVERIFY2(ReportPdf::has(text, s), qPrintable(s + QStringLiteral(" in ") + text));
 }
 
 QTEST_MAIN(TstRecurringGui)

@@ -191,6 +191,17 @@ private slots:
         QVERIFY(dlg->LabelJoutai->text().contains(QStringLiteral("1000～5000")));
         key(Qt::Key_Backspace);
         QTRY_COMPARE(dlg->hits().size(), 2);
+        // More rows found than the list takes: the newest listed, the count and the sums of all.
+        dlg->setListCap(1);
+        typeText(QStringLiteral(" "));
+        QTRY_VERIFY(!dlg->searching());
+        QCOMPARE(dlg->hits().size(), 1);
+        QCOMPARE(dlg->hits().constFirst().date, QDate(2026, 2, 27));
+        QCOMPARE(dlg->sumsText(), QStringLiteral("件数：2件　収入合計：0円　支出合計：13,000円（一覧は新しい 1 件）"));
+        QCOMPARE(dlg->LabelGoukei->text(), dlg->sumsText());
+        dlg->setListCap(TSearchDialog::ListCap);
+        key(Qt::Key_Backspace);
+        QTRY_COMPARE(dlg->hits().size(), 2);
 
         // "CSVで保存…" of the list's context menu: the columns shown, the rows in their order.
         const QString csv = QDir(folder->path()).filePath(QStringLiteral("out.csv"));
