@@ -54,10 +54,15 @@ int fieldSize(TDtmMobu &dm, const QString &table, const QString &field)
     return f ? f->size : 0;
 }
 
-QString dupKey(const QDate &d, Money minus, Money plus, const QString &desc)
-{
-    return QStringLiteral("%1|%2|%3|%4").arg(d.toJulianDay()).arg(minus.raw()).arg(plus.raw()).arg(desc);
-}
+// A row as the book would hold it: its date, amounts and description.
+struct RowKey {
+    qint64 day;
+    qint64 minus, plus;
+    QString desc;
+    RowKey(const QDate &d, Money mi, Money pl, const QString &s) : day(d.toJulianDay()), minus(mi.raw()), plus(pl.raw()), desc(s) {}
+    bool operator==(const RowKey &o) const = default;
+};
+size_t qHash(const RowKey &k, size_t seed = 0) { return qHashMulti(seed, k.day, k.minus, k.plus, k.desc); }
 
 struct FiscalYears {
     struct Y {
@@ -379,21 +384,20 @@ ImportRow ImportRules::rowOf(const QStringList &fields, int line, const ColumnMa
     // formula-like text goes again.
     const auto textAt = [&](int c) {
         QString t = cellAt(c);
-        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
+            t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        }
         return CsvExport::unguarded(t.trimmed());
     };
     const auto text = [&](ColumnRole r) { return textAt(m[r]); };
     ImportRow row;
     row.line = line;
-    {
-        QStringList parts{text(ColumnRole::Description)};
-        for (int c : m.moreText)
-            parts << textAt(c);
-        parts.removeAll(QString());
-        row.description = parts.join(QLatin1Char(' '));
-    }
+    row.description = text(ColumnRole::Description);
+    for (int c : m.moreText)
+        if (const QString more = textAt(c); !more.isEmpty())
+            row.description = row.description.isEmpty() ? more : row.description + QLatin1Char(' ') + more;
     row.categoryText = text(ColumnRole::Category);
     row.subItem = text(ColumnRole::SubItem);
     row.note = text(ColumnRole::Note);
@@ -521,14 +525,14 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
     // book without a description (a counter-entry, such as the charge of an e-money card typed in
     // the purse, or a row typed without one) stands for a file row of its date and amounts that no
     // described row matched, once.
-    QHash<QString, int> inBook;
+    QHash<RowKey, int> inBook;
     {
         const QString plus = t.plusField.isEmpty() ? QStringLiteral("0") : t.plusField;
         const QueryResult r = db.select(QStringLiteral("SELECT %1 AS d, %2 AS mi, %3 AS pl, %4 AS s FROM %5 WHERE KouzaCode = :k")
                                             .arg(t.dateField, t.minusField, plus, t.descField, t.table),
                                         {{QStringLiteral("k"), p.kouzaCode}});
         for (int i = 0; i < r.size(); ++i)
-            ++inBook[dupKey(r.toDate(i, QStringLiteral("d")), r.toMoney(i, QStringLiteral("mi")), r.toMoney(i, QStringLiteral("pl")),
+            ++inBook[RowKey(r.toDate(i, QStringLiteral("d")), r.toMoney(i, QStringLiteral("mi")), r.toMoney(i, QStringLiteral("pl")),
                             r.toString(i, QStringLiteral("s")))];
     }
 
@@ -584,7 +588,24 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
             before.insert(r.toString(i, QStringLiteral("s")), {int(r.toInt(i, kHimokuCode)), r.toString(i, kUtiwake)});
     }
 
-    QHash<QString, int> seen;
+    // The shop a description names, looked for once per description (a statement names its shops often).
+    QHash<QString, int> shopHimoku;
+    const auto shopOf = [&](const QString &desc) {
+        const auto known = shopHimoku.constFind(desc);
+        if (known != shopHimoku.cend())
+            return *known;
+        const QString folded = StatementValues::normalized(desc).toCaseFolded();
+        int himoku = 0;
+        for (const Shop &s : std::as_const(shops))
+            if (folded.contains(s.name)) {
+                himoku = s.himoku;
+                break;
+            }
+        shopHimoku.insert(desc, himoku);
+        return himoku;
+    };
+
+    QHash<RowKey, int> seen;
     for (ImportRow &row : p.rows) {
         if (row.state == RowState::Refused || row.state == RowState::Opening)
             continue;
@@ -601,8 +622,8 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
                 row.remark = ImportTexts::Cut.arg(descSize);
         }
         const QString desc = row.description;
-        const QString key = dupKey(row.date, row.minus, row.plus, desc);
-        const QString blank = dupKey(row.date, row.minus, row.plus, QString());
+        const RowKey key(row.date, row.minus, row.plus, desc);
+        const RowKey blank(row.date, row.minus, row.plus, QString());
         if (row.repeatOf > 0) {
             // The statement given again in the same file: its rows are those already read.
             row.state = RowState::Repeated;
@@ -623,13 +644,7 @@ void ImportRules::assess(TDtmMobu &dm, ImportPreview &p)
             row.himokuCode = himokuByName.value(row.categoryText);
             continue;
         }
-        const QString folded = StatementValues::normalized(row.description).toCaseFolded();
-        for (const Shop &s : std::as_const(shops))
-            if (folded.contains(s.name)) {
-                row.himokuCode = s.himoku;
-                break;
-            }
-        if (row.himokuCode != 0)
+        if ((row.himokuCode = shopOf(desc)) != 0)
             continue;
         const auto it = before.constFind(desc);
         if (it != before.cend() && himokuCodes.contains(it->himoku)) {

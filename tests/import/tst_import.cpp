@@ -122,6 +122,12 @@ void TstImport::dates_data()
     QTest::newRow("no such day") << "2026/02/30" << QDate();
     QTest::newRow("month 13") << "R8.13.1" << QDate();
     QTest::newRow("text") << "前残高" << QDate();
+    QTest::newRow("two separators") << "2026.12-16" << d;
+    QTest::newRow("spaces around") << " 2026/12/16 " << d;
+    QTest::newRow("separator at the end") << "2026/12/16/" << QDate();
+    QTest::newRow("two-digit year") << "26/12/16" << QDate();
+    QTest::newRow("nine digits") << "202612160" << QDate();
+    QTest::newRow("month and day without a year") << "12/16" << QDate();
     QTest::newRow("empty") << "" << QDate();
 }
 
@@ -156,6 +162,13 @@ void TstImport::amounts_data()
     QTest::newRow("at the limit") << "99,999,999,999" << int(S::Ok) << qint64(99999999999);
     QTest::newRow("beyond the limit") << "100,000,000,000" << int(S::BeyondLimit) << qint64(0);
     QTest::newRow("far beyond") << "99999999999999999999999" << int(S::BeyondLimit) << qint64(0);
+    QTest::newRow("leading zeros within the limit") << "00099999999999" << int(S::Ok) << qint64(99999999999);
+    QTest::newRow("zeros below the yen") << "1,000.00" << int(S::Ok) << qint64(1000);
+    QTest::newRow("two digits below the yen") << "12.55" << int(S::Fraction) << qint64(0);
+    QTest::newRow("a part of a yen, then text") << "12.5x" << int(S::Bad) << qint64(0);
+    QTest::newRow("point without digits") << "12." << int(S::Bad) << qint64(0);
+    QTest::newRow("four digits before a separator") << "1234,567" << int(S::Bad) << qint64(0);
+    QTest::newRow("group of four") << "1,0000" << int(S::Bad) << qint64(0);
 }
 
 void TstImport::amounts()
