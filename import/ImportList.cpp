@@ -6,6 +6,7 @@
 #include "data/FolderSettings.h"
 #include "ledger/LedgerRules.h"
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace ImportTables;
 
@@ -48,7 +49,16 @@ Touched touchedBy(TDtmMobu &dm, const QString &mark)
 int ImportTables::listImport(TDtmMobu &dm, const ImportPreview &p, int rows)
 {
     const QString folder = dm.dataFolder();
-    const int number = FolderSettings::value(folder, QString::fromLatin1(LastKey), 0).toInt() + 1;
+    // Beyond every mark in the book as well: a settings file lost, or put back older than the
+    // tables, must not give a new import the mark of rows already there (its undo would take them).
+    const QString prefix = ImportRules::markOf(0).chopped(1);
+    const QueryResult marked = dm.DatabaseMobu.select(
+        QStringLiteral("SELECT MAX(n) AS n FROM ("
+                       "SELECT CAST(SUBSTR(Kubun, LENGTH(:p) + 1) AS INTEGER) AS n FROM NyuuryokuDataBank WHERE Kubun LIKE :p || '%' "
+                       "UNION ALL SELECT CAST(SUBSTR(Kubun, LENGTH(:p) + 1) AS INTEGER) FROM NyuuryokuData WHERE Kubun LIKE :p || '%' "
+                       "UNION ALL SELECT CAST(SUBSTR(Bikou, LENGTH(:p) + 1) AS INTEGER) FROM CreditMaster WHERE Bikou LIKE :p || '%')"),
+        {{QStringLiteral("p"), prefix}});
+    const int number = std::max(FolderSettings::value(folder, QString::fromLatin1(LastKey), 0).toInt(), int(marked.toInt(0, QStringLiteral("n")))) + 1;
     const QString record = QStringList{QDateTime::currentDateTime().toString(Qt::ISODate), QFileInfo(p.path).fileName(),
                                        QString::number(p.kouzaCode), QString::number(rows)}
                                .join(QLatin1Char('\t'));

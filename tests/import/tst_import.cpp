@@ -10,11 +10,14 @@
 #include "import/StatementReader.h"
 #include "tests/reliability/Torture.h"
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // The statements are of 2026; the book's own year is the current one.
@@ -96,6 +99,7 @@ private slots:
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
+    void deadSettingsLock();
     void killedImport_data();
     void killedImport();
 };
@@ -762,6 +766,14 @@ void TstImport::writeAndUndo()
     // The ledger cursor shows what the tables hold.
     b.choose(3010, 2026);
     QCOMPARE(b.bank().recordCount(), 2);
+
+    // The settings file lost (or put back older than the tables): the next import takes a number no
+    // row of the book carries, so that its undo leaves the rows of the import before it.
+    QVERIFY(QFile::remove(QDir(b.dm->dataFolder()).filePath(QString::fromLatin1(FolderSettings::FileName))));
+    const ImportResult r3 = ImportRules::write(*b.dm, previewOf(b, 3010, writeFile(dir, "w3.csv", "日付,摘要,出金\n2026-01-09,傘,800\n")));
+    QVERIFY2(r3.number > r2.number, qPrintable(QString::number(r3.number)));
+    QVERIFY(ImportRules::undo(*b.dm, r3.number));
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), (QStringList{"99000", "97500"}));
 }
 
 void TstImport::balancesWhereRowsLand_data()
@@ -921,6 +933,40 @@ void TstImport::bigFileCancelled()
     } catch (const StatementError &e) {
         QCOMPARE(e.text(), StatementTexts::UnclosedQuote.arg(3));
     }
+}
+
+// A settings write killed while it held Qt's lock file (an import is listed in the settings file
+// before its rows are written): the next start removes the lock of the dead process and leaves a
+// live writer's alone.
+void TstImport::deadSettingsLock()
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("MobuTable"));
+    Torture::seed(book);
+    const QString lock = QDir(book).filePath(QString::fromLatin1(FolderSettings::FileName) + QStringLiteral(".lock"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        QLockFile l(lock);
+        ::_exit(l.lock() ? 0 : 1); // dies holding it
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFileInfo::exists(lock));
+    {
+        RecordingMessages msgs;
+        TDtmMobu dm(msgs);
+        QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+        QVERIFY(!QFileInfo::exists(lock));
+        dm.closeAll();
+    }
+    QLockFile live(lock);
+    QVERIFY(live.lock());
+    RecordingMessages msgs;
+    TDtmMobu dm(msgs);
+    QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+    QVERIFY(QFileInfo::exists(lock));
+    dm.closeAll();
 }
 
 void TstImport::killedImport_data()
