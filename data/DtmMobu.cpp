@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DtmMobu.h"
 #include "DataFolder.h"
+#include "FolderSettings.h"
 #include "RestoreJournal.h"
 #include "Tables.h"
 #include "credit/Repayment.h"
@@ -179,6 +180,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
     m_dataFolder = (!arg.isEmpty() && QFileInfo(arg).isDir()) ? arg : defaultDataFolder();
     if (!holdFolder(m_dataFolder))
         return StartResult::Terminate;
+    FolderSettings::removeDeadLock(m_dataFolder);
 
     // 3. The private folder for temporary files (one level; the documents folder is not made).
     const QString docs = getMyDocumentsPath();

@@ -2,6 +2,8 @@
 #include "data/FolderSettings.h"
 #include "engine/EngineError.h"
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 namespace {
@@ -31,4 +33,16 @@ void FolderSettings::setValues(const QString &folder, const QVariantMap &values)
     s.sync();
     if (s.status() != QSettings::NoError)
         throw EngineError(QStringLiteral("設定ファイル %1 に書き込めませんでした。").arg(settingsPath(folder)));
+}
+
+void FolderSettings::removeDeadLock(const QString &folder)
+{
+    const QString lock = settingsPath(folder) + QLatin1String(".lock");
+    if (!QFileInfo::exists(lock))
+        return;
+    // QLockFile takes over a lock whose process is gone; unlocking removes the file. A live
+    // writer's lock is left alone.
+    QLockFile l(lock);
+    if (l.tryLock(0))
+        l.unlock();
 }

@@ -17,4 +17,7 @@ QVariant value(const QString &folder, const QString &key, const QVariant &defaul
 void setValue(const QString &folder, const QString &key, const QVariant &value);
 // Writes several keys at once: a crash leaves all of them old or all new.
 void setValues(const QString &folder, const QVariantMap &values);
+// A write killed midway leaves the lock file Qt takes while writing ("MobuSettings.ini.lock"):
+// removed when the process that took it is gone (at start, with the folder held).
+void removeDeadLock(const QString &folder);
 }

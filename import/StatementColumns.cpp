@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 namespace {
 const char *const RoleKeys[ColumnRoleCount] = {"Date", "Description", "Withdrawal", "Deposit", "Amount",
@@ -478,20 +479,61 @@ QDate StatementValues::periodEndOf(const QList<QStringList> &titleRecords)
     return last;
 }
 
+namespace {
+QDate yearlessDate(int month, int day, const StatementValues::YearHint &hint)
+{
+    if (hint.periodTo.isValid()) {
+        // The latest such day not after the period's end (a December row of a January statement).
+        QDate d(hint.periodTo.year(), month, day);
+        if (d.isValid() && d > hint.periodTo)
+            d = QDate(hint.periodTo.year() - 1, month, day);
+        return d;
+    }
+    return hint.year > 0 ? QDate(hint.year, month, day) : QDate();
+}
+
+// Most statements write their dates as ASCII digits and separators only (2026/12/16, 2026-1-5,
+// 20261216, 4/30): read such a cell digit by digit. nullopt for any other cell.
+std::optional<QDate> plainDate(QStringView s, const StatementValues::YearHint &hint)
+{
+    const auto space = [](QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= '\t' && c.unicode() <= '\r'); };
+    while (!s.isEmpty() && space(s.front()))
+        s = s.mid(1);
+    while (!s.isEmpty() && space(s.back()))
+        s.chop(1);
+    if (s.isEmpty())
+        return std::nullopt;
+    std::array<int, 3> value{}, length{};
+    int groups = 1;
+    for (const QChar c : s) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++length[groups - 1] > 8)
+                return QDate();
+            value[groups - 1] = value[groups - 1] * 10 + (c.unicode() - '0');
+        } else if (c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.')) {
+            if (length[groups - 1] == 0 || groups == 3)
+                return QDate();
+            ++groups;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const auto within = [&](int g, int from, int to) { return length[g] >= from && length[g] <= to; };
+    if (groups == 1)
+        return length[0] == 8 ? QDate(value[0] / 10000, value[0] / 100 % 100, value[0] % 100) : QDate();
+    if (groups == 2)
+        return within(0, 1, 2) && within(1, 1, 2) ? yearlessDate(value[0], value[1], hint) : QDate();
+    return within(0, 4, 4) && within(1, 1, 2) && within(2, 1, 2) ? QDate(value[0], value[1], value[2]) : QDate();
+}
+} // namespace
+
 QDate StatementValues::parseDate(const QString &cell, const YearHint &hint)
 {
+    if (const auto d = plainDate(cell, hint))
+        return *d;
     const QString s = dateText(cell);
-    if (const auto y = yearlessPattern().match(s); y.hasMatch()) {
-        const int month = y.captured(1).toInt(), day = y.captured(2).toInt();
-        if (hint.periodTo.isValid()) {
-            // The latest such day not after the period's end (a December row of a January statement).
-            QDate d(hint.periodTo.year(), month, day);
-            if (d.isValid() && d > hint.periodTo)
-                d = QDate(hint.periodTo.year() - 1, month, day);
-            return d;
-        }
-        return hint.year > 0 ? QDate(hint.year, month, day) : QDate();
-    }
+    if (const auto y = yearlessPattern().match(s); y.hasMatch())
+        return yearlessDate(y.captured(1).toInt(), y.captured(2).toInt(), hint);
     static const QRegularExpression western(QStringLiteral("^(\\d{4})[/.\\-年](\\d{1,2})[/.\\-月](\\d{1,2})日?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression era(QStringLiteral("^(令和|平成|昭和|[RHSrhs])\\s*(元|\\d{1,2})[/.\\-年](\\d{1,2})[/.\\-月](\\d{1,2})日?$"));
@@ -517,43 +559,71 @@ QDate StatementValues::parseDate(const QString &cell, const YearHint &hint)
 
 StatementValues::Amount StatementValues::parseAmount(const QString &cell)
 {
-    QString s = normalized(cell);
-    s.remove(QLatin1Char('"'));
-    s.remove(QLatin1Char(' '));
-    s.remove(QStringLiteral("円"));
-    s.remove(QChar(0x00A5)); // ¥
-    s.remove(QLatin1Char('\\'));
+    const QString n = normalized(cell);
+    // Quotes, spaces, 円 and yen signs are no part of the figure.
+    QVarLengthArray<char16_t, 32> kept;
+    for (const QChar c : n) {
+        const char16_t u = c.unicode();
+        if (u != '"' && u != ' ' && u != u'円' && u != 0x00A5 && u != '\\')
+            kept.append(u);
+    }
+    QStringView s(kept.constData(), kept.size());
     // A dash alone stands for no amount ("-" in the column a row does not use).
-    if (s.isEmpty() || s == QStringLiteral("-") || s == QStringLiteral("―") || s == QStringLiteral("ー"))
+    if (s.isEmpty() || s == u"-" || s == u"―" || s == u"ー")
         return {AmountStatus::Empty, {}};
     bool negative = false;
     if (s.startsWith(QChar(0x25B3)) || s.startsWith(QChar(0x25B2)) || s.startsWith(QLatin1Char('-'))) { // △ ▲ -
         negative = true;
-        s.remove(0, 1);
+        s = s.mid(1);
     } else if (s.startsWith(QLatin1Char('+'))) {
-        s.remove(0, 1);
+        s = s.mid(1);
     }
     // Separators only between groups of three ("1,2,3", "12,34" and "1,000," are no figures); yen
     // below one only as zeros ("12.0"), a part of a yen ("12.5") is no statement's amount.
-    static const QRegularExpression number(QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d+)(\\.\\d+)?$"));
-    const QRegularExpressionMatch m = number.match(s);
-    if (!m.hasMatch())
+    const qsizetype size = s.size();
+    const auto digit = [&](qsizetype k) { return k < size && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'); };
+    qsizetype i = 0;
+    while (digit(i))
+        ++i;
+    if (i == 0)
         return {AmountStatus::Bad, {}};
-    const QString fraction = m.captured(2).mid(1);
-    if (!fraction.isEmpty() && fraction.count(QLatin1Char('0')) != fraction.size())
+    if (i < size && s[i] == QLatin1Char(',')) {
+        if (i > 3)
+            return {AmountStatus::Bad, {}};
+        while (i < size && s[i] == QLatin1Char(',')) {
+            if (!digit(i + 1) || !digit(i + 2) || !digit(i + 3))
+                return {AmountStatus::Bad, {}};
+            i += 4;
+        }
+        if (digit(i))
+            return {AmountStatus::Bad, {}};
+    }
+    const QStringView whole = s.left(i);
+    bool fraction = false;
+    if (i < size && s[i] == QLatin1Char('.')) {
+        const qsizetype dot = i++;
+        for (; digit(i); ++i)
+            fraction = fraction || s[i] != QLatin1Char('0');
+        if (i == dot + 1)
+            return {AmountStatus::Bad, {}};
+    }
+    if (i != size)
+        return {AmountStatus::Bad, {}};
+    if (fraction)
         return {AmountStatus::Fraction, {}};
     // Digits beyond any typed amount would overflow before the limit is tested.
-    QString whole = m.captured(1);
-    whole.remove(QLatin1Char(','));
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    if (whole.size() > 11)
-        return {AmountStatus::BeyondLimit, {}};
-    Money v;
-    if (!Money::parse(whole, &v))
-        return {AmountStatus::Bad, {}};
-    if (negative)
-        v = -v;
+    qint64 yen = 0;
+    int digits = 0;
+    for (const QChar c : whole) {
+        if (c == QLatin1Char(','))
+            continue;
+        if (digits > 0 || c != QLatin1Char('0'))
+            ++digits;
+        if (digits > 11)
+            return {AmountStatus::BeyondLimit, {}};
+        yen = yen * 10 + (c.unicode() - '0');
+    }
+    Money v = Money::yen(negative ? -yen : yen);
     if (!v.isTypable())
         return {AmountStatus::BeyondLimit, {}};
     return {AmountStatus::Ok, v};

@@ -10,11 +10,14 @@
 #include "import/StatementReader.h"
 #include "tests/reliability/Torture.h"
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 // The statements are of 2026; the book's own year is the current one.
@@ -96,6 +99,7 @@ private slots:
     void failedWriteLeavesNothing();
     void cardRegistrations();
     void bigFileCancelled();
+    void deadSettingsLock();
     void killedImport_data();
     void killedImport();
 };
@@ -122,6 +126,12 @@ void TstImport::dates_data()
     QTest::newRow("no such day") << "2026/02/30" << QDate();
     QTest::newRow("month 13") << "R8.13.1" << QDate();
     QTest::newRow("text") << "前残高" << QDate();
+    QTest::newRow("two separators") << "2026.12-16" << d;
+    QTest::newRow("spaces around") << " 2026/12/16 " << d;
+    QTest::newRow("separator at the end") << "2026/12/16/" << QDate();
+    QTest::newRow("two-digit year") << "26/12/16" << QDate();
+    QTest::newRow("nine digits") << "202612160" << QDate();
+    QTest::newRow("month and day without a year") << "12/16" << QDate();
     QTest::newRow("empty") << "" << QDate();
 }
 
@@ -156,6 +166,13 @@ void TstImport::amounts_data()
     QTest::newRow("at the limit") << "99,999,999,999" << int(S::Ok) << qint64(99999999999);
     QTest::newRow("beyond the limit") << "100,000,000,000" << int(S::BeyondLimit) << qint64(0);
     QTest::newRow("far beyond") << "99999999999999999999999" << int(S::BeyondLimit) << qint64(0);
+    QTest::newRow("leading zeros within the limit") << "00099999999999" << int(S::Ok) << qint64(99999999999);
+    QTest::newRow("zeros below the yen") << "1,000.00" << int(S::Ok) << qint64(1000);
+    QTest::newRow("two digits below the yen") << "12.55" << int(S::Fraction) << qint64(0);
+    QTest::newRow("a part of a yen, then text") << "12.5x" << int(S::Bad) << qint64(0);
+    QTest::newRow("point without digits") << "12." << int(S::Bad) << qint64(0);
+    QTest::newRow("four digits before a separator") << "1234,567" << int(S::Bad) << qint64(0);
+    QTest::newRow("group of four") << "1,0000" << int(S::Bad) << qint64(0);
 }
 
 void TstImport::amounts()
@@ -749,6 +766,14 @@ void TstImport::writeAndUndo()
     // The ledger cursor shows what the tables hold.
     b.choose(3010, 2026);
     QCOMPARE(b.bank().recordCount(), 2);
+
+    // The settings file lost (or put back older than the tables): the next import takes a number no
+    // row of the book carries, so that its undo leaves the rows of the import before it.
+    QVERIFY(QFile::remove(QDir(b.dm->dataFolder()).filePath(QString::fromLatin1(FolderSettings::FileName))));
+    const ImportResult r3 = ImportRules::write(*b.dm, previewOf(b, 3010, writeFile(dir, "w3.csv", "日付,摘要,出金\n2026-01-09,傘,800\n")));
+    QVERIFY2(r3.number > r2.number, qPrintable(QString::number(r3.number)));
+    QVERIFY(ImportRules::undo(*b.dm, r3.number));
+    QCOMPARE(b.balances(LedgerKind::Bank, 3010), (QStringList{"99000", "97500"}));
 }
 
 void TstImport::balancesWhereRowsLand_data()
@@ -908,6 +933,40 @@ void TstImport::bigFileCancelled()
     } catch (const StatementError &e) {
         QCOMPARE(e.text(), StatementTexts::UnclosedQuote.arg(3));
     }
+}
+
+// A settings write killed while it held Qt's lock file (an import is listed in the settings file
+// before its rows are written): the next start removes the lock of the dead process and leaves a
+// live writer's alone.
+void TstImport::deadSettingsLock()
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("MobuTable"));
+    Torture::seed(book);
+    const QString lock = QDir(book).filePath(QString::fromLatin1(FolderSettings::FileName) + QStringLiteral(".lock"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        QLockFile l(lock);
+        ::_exit(l.lock() ? 0 : 1); // dies holding it
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFileInfo::exists(lock));
+    {
+        RecordingMessages msgs;
+        TDtmMobu dm(msgs);
+        QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+        QVERIFY(!QFileInfo::exists(lock));
+        dm.closeAll();
+    }
+    QLockFile live(lock);
+    QVERIFY(live.lock());
+    RecordingMessages msgs;
+    TDtmMobu dm(msgs);
+    QCOMPARE(dm.start({QStringLiteral("Mobuly"), book}), TDtmMobu::StartResult::Ok);
+    QVERIFY(QFileInfo::exists(lock));
+    dm.closeAll();
 }
 
 void TstImport::killedImport_data()

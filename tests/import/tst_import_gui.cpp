@@ -50,19 +50,6 @@ void seed(Database &db)
 }
 
 QStringList rows(Database &db, const QString &sql) { return queryRows(db, sql); }
-
-// A dialog the test answers is shown and made the window the keyboard types into, as exec() does.
-bool shownActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        return false;
-    if (QApplication::activeWindow() != w)
-        QApplication::setActiveWindow(w); // the offscreen platform reports the activation late
-    QCoreApplication::processEvents();
-    return QApplication::activeWindow() == w;
-}
 } // namespace
 
 class TstImportGui : public QObject, public MainWindowFixture {

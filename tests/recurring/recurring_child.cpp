@@ -6,28 +6,8 @@
 // NyuuryokuData), "zandaka:<n>" (the n-th stored balance changed), "commit" (inside the commit,
 // before it is durable), "end" (after the write returned) or "none". It prints "done <rows>" after.
 #include "RecurringBook.h"
-#include <sqlcipher/sqlite3.h>
-#include <csignal>
+#include "KillHooks.h"
 #include <cstdio>
-#include <unistd.h>
-
-namespace {
-QString g_kind;
-int g_at = 0;
-QHash<QString, int> g_seen;
-
-void die() { ::kill(::getpid(), SIGKILL); }
-
-void step(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    const QString kind = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
-    if (kind == g_kind && ++g_seen[kind] == g_at)
-        die();
-    sqlite3_result_null(ctx);
-}
-
-int onCommit(void *) { die(); return 0; }
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,22 +23,10 @@ int main(int argc, char **argv)
     LedgerRules::install(dm);
     const QList<DueDecision> decisions = Rb::decisions(RecurringRules::due(dm.DatabaseMobu, Rb::Today));
 
-    Database &db = dm.DatabaseMobu;
-    sqlite3 *h = db.handle();
-    g_kind = killAt.section(QLatin1Char(':'), 0, 0);
-    g_at = killAt.section(QLatin1Char(':'), 1, 1).toInt();
-    sqlite3_create_function(h, "step", 1, SQLITE_UTF8, nullptr, &step, nullptr, nullptr);
-    for (const QString &table : {QStringLiteral("TeikiJisseki"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData")})
-        db.exec(QStringLiteral("CREATE TEMP TRIGGER Kill%1 AFTER INSERT ON %1.%1 BEGIN SELECT step('%1'); END").arg(table));
-    for (const QString &table : {QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData")})
-        db.exec(QStringLiteral("CREATE TEMP TRIGGER KillZandaka%1 AFTER UPDATE OF Zandaka ON %1.%1 "
-                               "WHEN OLD.Zandaka IS NOT NEW.Zandaka BEGIN SELECT step('zandaka'); END")
-                    .arg(table));
-    if (killAt == QLatin1String("commit"))
-        sqlite3_commit_hook(h, &onCommit, nullptr);
+    KillHooks::arm(dm.DatabaseMobu, killAt, {QStringLiteral("TeikiJisseki"), QStringLiteral("NyuuryokuDataBank"), QStringLiteral("NyuuryokuData")});
     const int rows = RecurringRules::apply(dm, decisions);
     if (killAt == QLatin1String("end"))
-        die();
+        KillHooks::die();
     std::printf("done %d\n", rows);
     std::fflush(stdout);
     dm.closeAll();

@@ -33,20 +33,6 @@
 
 using namespace GuiKeys;
 
-namespace {
-bool shownActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
-        return false;
-    if (QApplication::activeWindow() != w)
-        QApplication::setActiveWindow(w); // the offscreen platform reports the activation late
-    QCoreApplication::processEvents();
-    return QApplication::activeWindow() == w;
-}
-} // namespace
-
 class TstSearchGui : public QObject, public MainWindowFixture {
     Q_OBJECT
 

@@ -7,6 +7,19 @@
 #include <QtTest>
 
 namespace GuiKeys {
+// A window the test types into is shown and made the window the keyboard types into, as exec() does.
+inline bool shownActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return false;
+    if (QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w); // the offscreen platform reports the activation late
+    QCoreApplication::processEvents();
+    return QApplication::activeWindow() == w;
+}
+
 // Types text, one key per character; with no focus widget, into the fallback.
 inline void typeText(const QString &text, QWidget *fallback = nullptr)
 {
