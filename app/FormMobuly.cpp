@@ -94,15 +94,15 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
 
     PageControlMain = new QTabWidget(central);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    PageControlMain->addTab(buildInputSheet(), QStringLiteral("入力シート"));
-    PageControlMain->addTab(makeHost(MobuPage::SiharaiYotei), QStringLiteral("支払い予定表"));
-    PageControlMain->addTab(makeHost(MobuPage::NenkanShuukei), QStringLiteral("年間集計表"));
+    addTab(PageControlMain, MobuPage::InputSheet, buildInputSheet(), QStringLiteral("入力シート"));
+    addTab(PageControlMain, MobuPage::SiharaiYotei, makeHost(MobuPage::SiharaiYotei), QStringLiteral("支払い予定表"));
+    addTab(PageControlMain, MobuPage::NenkanShuukei, makeHost(MobuPage::NenkanShuukei), QStringLiteral("年間集計表"));
     PageControlYosan = makeTabs({{MobuPage::YosanTaihi, QStringLiteral("年間の予算と実績の対比表")},
                                  {MobuPage::YosanSakusei, QStringLiteral("予算表作成")}},
                                 true);
     PageControlYosan->setObjectName(QStringLiteral("PageControlYosan"));
     m_hosts[MobuPage::Yosan] = PageControlYosan;
-    PageControlMain->addTab(PageControlYosan, QStringLiteral("予算表"));
+    addTab(PageControlMain, MobuPage::Yosan, PageControlYosan, QStringLiteral("予算表"));
     PageControlSettei = makeTabs({{MobuPage::SetteiKouzaList, QStringLiteral("口座リスト")},
                                   {MobuPage::SetteiHimokuList, QStringLiteral("費目リスト")},
                                   {MobuPage::SetteiZandakaList, QStringLiteral("残高リスト／次年度繰越")},
@@ -112,11 +112,11 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
                                  true);
     PageControlSettei->setObjectName(QStringLiteral("PageControlSettei"));
     m_hosts[MobuPage::Settei] = PageControlSettei;
-    PageControlMain->addTab(PageControlSettei, kSettei);
+    addTab(PageControlMain, MobuPage::Settei, PageControlSettei, kSettei);
     PageControlTeiki = makeTabs({{MobuPage::TeikiList, QStringLiteral("定期的な入出金")}, {MobuPage::TeikiForecast, QStringLiteral("資金繰り")}}, true);
     PageControlTeiki->setObjectName(QStringLiteral("PageControlTeiki"));
     m_hosts[MobuPage::Teiki] = PageControlTeiki;
-    PageControlMain->addTab(PageControlTeiki, QStringLiteral("定期・資金繰り"));
+    addTab(PageControlMain, MobuPage::Teiki, PageControlTeiki, QStringLiteral("定期・資金繰り"));
     PageControlMain->tabBar()->hide();
     // Without tabs the frame would only be painted over the whole page on every change of page.
     PageControlMain->setDocumentMode(true);
@@ -124,17 +124,8 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
     setCentralWidget(central);
 
     // A lazy page is made before the steps of its tab run (these connections come first).
-    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan, MobuPage::Settei,
-                                   MobuPage::Teiki};
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i >= 0 && i < 6)
-            Dialogs::guarded([&] { ensurePage(top[i]); });
-    });
-    connect(PageControlInput, &QTabWidget::currentChanged, this, [this](int i) {
-        static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
-        if (i >= 0 && i < 5)
-            Dialogs::guarded([&] { ensurePage(sub[i]); });
-    });
+    makesLazyPages(PageControlMain);
+    makesLazyPages(PageControlInput);
     connect(PageControlSettei, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlSetteiChange);
     host(MobuPage::SetteiShokiSettei)->installEventFilter(this);
     connect(PageControlYosan, &QTabWidget::currentChanged, this, &TFormMobuly::PageControlYosanChange);
@@ -271,8 +262,8 @@ QWidget *TFormMobuly::buildInputSheet()
     body->setSpacing(4);
     PageControlInput = new QTabWidget(sheet);
     PageControlInput->setObjectName(QStringLiteral("PageControlInput"));
-    PageControlInput->addTab(makeHost(MobuPage::Genkin), QStringLiteral("現金"));
-    PageControlInput->addTab(makeHost(MobuPage::Bank), QStringLiteral("銀行口座"));
+    addTab(PageControlInput, MobuPage::Genkin, makeHost(MobuPage::Genkin), QStringLiteral("現金"));
+    addTab(PageControlInput, MobuPage::Bank, makeHost(MobuPage::Bank), QStringLiteral("銀行口座"));
     PageControlCredit = makeTabs({{MobuPage::CreditInput12, QStringLiteral("ｸﾚｼﾞｯﾄ入力(1回、2回)")},
                                   {MobuPage::CreditInput3, QStringLiteral("ｸﾚｼﾞｯﾄ入力（3回～）")},
                                   {MobuPage::CreditCheck, QStringLiteral("引落しﾁｪｯｸ")},
@@ -281,7 +272,7 @@ QWidget *TFormMobuly::buildInputSheet()
                                  true);
     PageControlCredit->setObjectName(QStringLiteral("PageControlCredit"));
     m_hosts[MobuPage::Credit] = PageControlCredit;
-    PageControlInput->addTab(PageControlCredit, QStringLiteral("クレジット"));
+    addTab(PageControlInput, MobuPage::Credit, PageControlCredit, QStringLiteral("クレジット"));
     PageControlLoan = makeTabs({{MobuPage::LoanToroku, QStringLiteral("ローン登録")},
                                 {MobuPage::LoanCheck, QStringLiteral("引落しチェック")},
                                 {MobuPage::LoanPaidList, QStringLiteral("ローンの引落し済みデータ一覧")},
@@ -289,14 +280,14 @@ QWidget *TFormMobuly::buildInputSheet()
                                true);
     PageControlLoan->setObjectName(QStringLiteral("PageControlLoan"));
     m_hosts[MobuPage::Loan] = PageControlLoan;
-    PageControlInput->addTab(PageControlLoan, QStringLiteral("ローン等"));
+    addTab(PageControlInput, MobuPage::Loan, PageControlLoan, QStringLiteral("ローン等"));
     PageControlZeiHoken = makeTabs({{MobuPage::ZeiHokenInput, QStringLiteral("給与明細・収入等の入力")},
                                     {MobuPage::ZeiHokenList, QStringLiteral("一覧表")},
                                     {MobuPage::ZeiHokenEdit, QStringLiteral("データ確認・修正")}},
                                    true);
     PageControlZeiHoken->setObjectName(QStringLiteral("PageControlZeiHoken"));
     m_hosts[MobuPage::ZeiHoken] = PageControlZeiHoken;
-    PageControlInput->addTab(PageControlZeiHoken, QStringLiteral("税金・社会保険"));
+    addTab(PageControlInput, MobuPage::ZeiHoken, PageControlZeiHoken, QStringLiteral("税金・社会保険"));
     PageControlInput->tabBar()->hide();
     PageControlInput->setDocumentMode(true); // no frame, as the main page control
     body->addWidget(PageControlInput, 1);
@@ -343,28 +334,57 @@ QTabWidget *TFormMobuly::makeTabs(const std::vector<std::pair<MobuPage, QString>
 {
     auto *tw = new QTabWidget(this);
     for (const auto &[p, caption] : tabs)
-        tw->addTab(makeHost(p, tw), caption);
+        addTab(tw, p, makeHost(p, tw), caption);
     tw->tabBar()->setVisible(tabsVisible);
+    makesLazyPages(tw);
     // Tab changes of the credit, loan and tax pages run the pages' own steps.
-    auto pages = std::make_shared<std::vector<MobuPage>>();
-    for (const auto &t : tabs)
-        pages->push_back(t.first);
     auto last = std::make_shared<int>(0);
-    connect(tw, &QTabWidget::currentChanged, this, [this, pages](int index) {
-        if (index >= 0 && index < int(pages->size()))
-            Dialogs::guarded([&] { ensurePage((*pages)[index]); });
-    });
-    connect(tw, &QTabWidget::currentChanged, this, [this, tw, pages, last](int index) {
+    connect(tw, &QTabWidget::currentChanged, this, [this, tw, last](int index) {
         if (tw == PageControlSettei || tw == PageControlYosan)
             return; // handled by their own handlers
         const int old = *last;
         *last = index;
-        if (old >= 0 && old < int(pages->size()) && old != index)
-            runLeft((*pages)[old]);
-        if (index >= 0 && index < int(pages->size()))
-            runShown((*pages)[index]);
+        if (const MobuPage *left = tabPage(tw, old); left && old != index)
+            runLeft(*left);
+        if (const MobuPage *shown = tabPage(tw, index))
+            runShown(*shown);
     });
     return tw;
+}
+
+void TFormMobuly::addTab(QTabWidget *tabs, MobuPage p, QWidget *w, const QString &caption)
+{
+    m_tabPages[tabs].push_back(p);
+    tabs->addTab(w, caption);
+}
+
+const MobuPage *TFormMobuly::tabPage(const QTabWidget *tabs, int index) const
+{
+    const auto it = m_tabPages.find(tabs);
+    if (it == m_tabPages.end() || index < 0 || index >= int(it->second.size()))
+        return nullptr;
+    return &it->second[size_t(index)];
+}
+
+MobuPage TFormMobuly::shownTab(const QTabWidget *tabs, int index) const
+{
+    const std::vector<MobuPage> &pages = m_tabPages.at(tabs);
+    return pages[size_t(qBound(0, index, int(pages.size()) - 1))];
+}
+
+int TFormMobuly::tabIndex(const QTabWidget *tabs, MobuPage p) const
+{
+    const std::vector<MobuPage> &pages = m_tabPages.at(tabs);
+    const auto it = std::find(pages.begin(), pages.end(), p);
+    return it == pages.end() ? -1 : int(it - pages.begin());
+}
+
+void TFormMobuly::makesLazyPages(QTabWidget *tabs)
+{
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
+        if (const MobuPage *p = tabPage(tabs, index))
+            Dialogs::guarded([&] { ensurePage(*p); });
+    });
 }
 
 QWidget *TFormMobuly::host(MobuPage p) const
@@ -390,7 +410,7 @@ void TFormMobuly::setPage(MobuPage p, QWidget *page)
     }
 }
 
-QWidget *TFormMobuly::page(MobuPage p) const
+QWidget *TFormMobuly::page(MobuPage p)
 {
     ensurePage(p);
     auto it = m_pages.find(p);
@@ -408,17 +428,16 @@ void TFormMobuly::addLazyPages(std::vector<MobuPage> pages, std::function<void()
 
 void TFormMobuly::onPagesMade(std::function<void()> fn) { m_pagesMade.push_back(std::move(fn)); }
 
-void TFormMobuly::ensurePage(MobuPage p) const
+void TFormMobuly::ensurePage(MobuPage p)
 {
     for (auto it = m_lazyPages.begin(); it != m_lazyPages.end(); ++it) {
         if (std::find(it->first.begin(), it->first.end(), p) == it->first.end())
             continue;
         const std::function<void()> make = std::move(it->second);
         m_lazyPages.erase(it);
-        auto *self = const_cast<TFormMobuly *>(this);
         WaitCursor wait; // making a group of pages takes a moment
         make();
-        for (const auto &fn : std::vector(self->m_pagesMade))
+        for (const auto &fn : std::vector(m_pagesMade))
             fn();
         return;
     }
@@ -466,22 +485,17 @@ void TFormMobuly::runHooks(MobuHook h)
 
 MobuPage TFormMobuly::visibleTopPage() const
 {
-    static const MobuPage top[] = {MobuPage::InputSheet, MobuPage::SiharaiYotei, MobuPage::NenkanShuukei, MobuPage::Yosan,
-                                   MobuPage::Settei, MobuPage::Teiki};
-    return top[qBound(0, PageControlMain->currentIndex(), 5)];
+    return shownTab(PageControlMain, PageControlMain->currentIndex());
 }
 
 MobuPage TFormMobuly::visibleInputPage() const
 {
-    static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
-    return sub[qBound(0, PageControlInput->currentIndex(), 4)];
+    return shownTab(PageControlInput, PageControlInput->currentIndex());
 }
 
 MobuPage TFormMobuly::settingsTab(int index) const
 {
-    static const MobuPage tabs[] = {MobuPage::SetteiKouzaList, MobuPage::SetteiHimokuList, MobuPage::SetteiZandakaList,
-                                    MobuPage::SetteiOmiseList, MobuPage::SetteiShokiSettei, MobuPage::SetteiBackup};
-    return tabs[qBound(0, index, 5)];
+    return shownTab(PageControlSettei, index);
 }
 
 QString TFormMobuly::helpFolder() const { return QDir(m_programFolder).filePath(QStringLiteral("help")); }
@@ -669,10 +683,8 @@ void TFormMobuly::releaseTopButtons()
 
 void TFormMobuly::showTopPage(MobuPage p)
 {
-    const int index = p == MobuPage::InputSheet ? 0 : p == MobuPage::SiharaiYotei ? 1 : p == MobuPage::NenkanShuukei ? 2 : p == MobuPage::Yosan ? 3
-        : p == MobuPage::Teiki ? 5 : 4;
     Dialogs::guarded([&] { ensurePage(p); });
-    PageControlMain->setCurrentIndex(index);
+    PageControlMain->setCurrentIndex(tabIndex(PageControlMain, p));
 }
 
 bool TFormMobuly::topPageButton(MobuPage p, const QString &name)
@@ -754,29 +766,28 @@ void TFormMobuly::BtnSetteiClick()
 void TFormMobuly::inputPageButton(MobuPage p, bool disablesPassword)
 {
     WaitCursor wait; // the page reads its rows
+    const std::pair<MobuPage, QToolButton *> buttons[] = {{MobuPage::Genkin, ButtonGenkin}, {MobuPage::Bank, ButtonBank},
+                                                          {MobuPage::Credit, ButtonCredit}, {MobuPage::Loan, ButtonLoan},
+                                                          {MobuPage::ZeiHoken, ButtonZeiHoken}};
+    const auto checkButtonOf = [&](MobuPage shown) {
+        for (const auto &[page, button] : buttons)
+            if (page == shown)
+                button->setChecked(true);
+    };
     if (!SaveMobuDataSets()) {
-        static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
-        QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
-        for (int i = 0; i < 5; ++i)
-            if (sub[i] == visibleInputPage())
-                buttons[i]->setChecked(true);
+        checkButtonOf(visibleInputPage());
         return;
     }
     if (disablesPassword)
         DisablePasswordGroup();
-    static const MobuPage sub[] = {MobuPage::Genkin, MobuPage::Bank, MobuPage::Credit, MobuPage::Loan, MobuPage::ZeiHoken};
-    QToolButton *buttons[] = {ButtonGenkin, ButtonBank, ButtonCredit, ButtonLoan, ButtonZeiHoken};
     try {
         ensurePage(p);
     } catch (...) {
         reportException(std::current_exception());
         return;
     }
-    for (int i = 0; i < 5; ++i)
-        if (sub[i] == p) {
-            PageControlInput->setCurrentIndex(i);
-            buttons[i]->setChecked(true);
-        }
+    PageControlInput->setCurrentIndex(tabIndex(PageControlInput, p));
+    checkButtonOf(p);
     runShown(p);
 }
 

@@ -120,15 +120,15 @@ public:
     // --- hosting pages ---
     QWidget *host(MobuPage p) const;
     void setPage(MobuPage p, QWidget *page);
-    QWidget *page(MobuPage p) const;
-    template <class T> T *page(MobuPage p) const { return qobject_cast<T *>(page(p)); }
+    QWidget *page(MobuPage p);
+    template <class T> T *page(MobuPage p) { return qobject_cast<T *>(page(p)); }
     void onShown(MobuPage p, std::function<void()> fn);
     void onLeft(MobuPage p, std::function<void()> fn);
     void addHook(MobuHook h, std::function<void()> fn);
     void addLazyPages(std::vector<MobuPage> pages, std::function<void()> make);
     void onPagesMade(std::function<void()> fn);
     // Makes p's group of lazy pages now when it is not made yet; page() does so too.
-    void ensurePage(MobuPage p) const;
+    void ensurePage(MobuPage p);
     MobuControls &controls() { return m_controls; }
 
     // --- state ---
@@ -192,6 +192,12 @@ private:
     QWidget *buildInputSheet();
     QWidget *makeHost(MobuPage p, QWidget *parent = nullptr);
     QTabWidget *makeTabs(const std::vector<std::pair<MobuPage, QString>> &tabs, bool tabsVisible);
+    // Every tab of a tab control is added here, so m_tabPages knows its page.
+    void addTab(QTabWidget *tabs, MobuPage p, QWidget *w, const QString &caption);
+    const MobuPage *tabPage(const QTabWidget *tabs, int index) const; // null for no tab
+    MobuPage shownTab(const QTabWidget *tabs, int index) const;        // the first tab's page for no tab
+    int tabIndex(const QTabWidget *tabs, MobuPage p) const;
+    void makesLazyPages(QTabWidget *tabs); // a tab brought to the front makes its page first
     bool topPageButton(MobuPage p, const QString &name); // the shared first steps of the four top buttons
     void showTopPage(MobuPage p);
     void checkTopButton(MobuPage p);
@@ -225,7 +231,10 @@ private:
     std::map<MobuPage, QWidget *> m_pages;
     std::map<MobuPage, std::vector<std::function<void()>>> m_shown, m_left;
     std::map<MobuHook, std::vector<std::function<void()>>> m_hooks;
-    mutable std::vector<std::pair<std::vector<MobuPage>, std::function<void()>>> m_lazyPages;
+    // The page of each tab, by tab control and tab index: the lazy making of a tab brought to the
+    // front, the page shown and the page buttons find a tab's page here, nowhere else.
+    std::map<const QTabWidget *, std::vector<MobuPage>> m_tabPages;
+    std::vector<std::pair<std::vector<MobuPage>, std::function<void()>>> m_lazyPages;
     std::vector<std::function<void()>> m_pagesMade;
 };
 

@@ -4,7 +4,7 @@
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
-#include "master/FiscalYear.h"
+#include "data/FiscalYear.h"
 #include <QRandomGenerator>
 
 namespace SyntheticBook {

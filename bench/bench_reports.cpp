@@ -6,7 +6,7 @@
 #include "SyntheticBook.h"
 #include "data/DtmMobu.h"
 #include "ledger/LedgerRules.h"
-#include "master/FiscalYear.h"
+#include "data/FiscalYear.h"
 #include "reports/ReportTemplates.h"
 #include <QFileInfo>
 #include <QGuiApplication>

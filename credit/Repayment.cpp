@@ -43,20 +43,6 @@ Money levelPaymentFloor(Ext i, int n, Money principal)
 
 } // namespace
 
-const QStringList &DayNameList()
-{
-    static const QStringList names = [] {
-        QStringList l;
-        const QString fullWidth = QStringLiteral("１２３４５６７８９");
-        for (int d = 1; d <= 9; ++d)
-            l << fullWidth.at(d - 1) + QStringLiteral("日");
-        for (int d = 10; d <= 28; ++d)
-            l << QString::number(d) + QStringLiteral("日");
-        return l;
-    }();
-    return names;
-}
-
 bool isDayName(const QString &text)
 {
     return text == kGetumatu || DayNameList().contains(text);

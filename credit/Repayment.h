@@ -3,6 +3,7 @@
 // Repayment arithmetic of loans and of card purchases in three or more
 // instalments: payment-day names, weekend shifts, instalment amounts and the
 // repayment plan written to LoanSiharaiItiran. Pure functions, no widgets.
+#include "data/DayNames.h"
 #include "engine/Money.h"
 
 #include <QDate>
@@ -18,8 +19,6 @@ inline const QString kTouzitu = QStringLiteral("当日");
 inline const QString kJiEigyoubi = QStringLiteral("次営業日");
 inline const QString kTanniNen = QStringLiteral("年");
 
-// "１日" … "９日" (full-width digits), "10日" … "28日": position + 1 is the day.
-const QStringList &DayNameList();
 
 // True for the 28 names of DayNameList and "月末".
 bool isDayName(const QString &text);

@@ -4,7 +4,7 @@
 #include "Tables.h"
 #include "engine/Database.h"
 #include "engine/Dates.h"
-#include "master/FiscalYear.h"
+#include "FiscalYear.h"
 #include <QDir>
 #include <QFile>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DtmMobu.h"
 #include "DataFolder.h"
+#include "DayNames.h"
 #include "FolderSettings.h"
 #include "RestoreJournal.h"
 #include "Tables.h"
-#include "credit/Repayment.h"
 #include "engine/Dates.h"
 #include "engine/ErrorText.h"
 #include <QDir>
@@ -13,9 +13,6 @@
 
 namespace {
 QString g_defaultFolder;
-// The password last given at a prompt: the tables a later version added are made under it in a
-// folder that lacks them (Database keeps its passwords to itself).
-QString g_givenPassword;
 }
 
 TDtmMobu::TDtmMobu(UserMessages &messages)
@@ -32,10 +29,8 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     DatabaseMobu.setPasswordPrompt([this](const QString &table) {
         std::optional<QString> pw = DatabaseMobu.wrongPasswords() > 0 ? m_messages.passwordAgain(table, WrongPasswordText)
                                                                        : m_messages.password(table);
-        if (pw) {
-            g_givenPassword = *pw;
+        if (pw)
             m_messages.busy(OpeningText);
-        }
         return pw;
     });
 
@@ -203,7 +198,7 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         // Every other table too: a damaged one is named here, not by a page that reads it later.
         DatabaseMobu.openAllTables();
         // Tables a later version added: a folder made before them gets them now.
-        Tables::createAddedTables(DatabaseMobu, g_givenPassword);
+        Tables::createAddedTables(DatabaseMobu);
     } catch (const std::exception &e) {
         // A file that is there but cannot be used: say which and why first (unless the connection
         // itself failed and said so already).

@@ -203,52 +203,10 @@ QStringList added()
     return {QStringLiteral("TeikiNyuushukkin"), QStringLiteral("TeikiJisseki")};
 }
 
-void createAddedTables(Database &db, const QString &password)
+void createAddedTables(Database &db)
 {
-    QStringList missing;
-    for (const QString &name : added())
-        if (!db.tableFileExists(name))
-            missing << name;
-    const QDir folder(db.folder());
-    const QString work = folder.filePath(QStringLiteral(".adding"));
-    if (missing.isEmpty()) {
-        if (QFileInfo::exists(work)) // left by a start killed after its renames
-            QDir(work).removeRecursively();
-        return;
-    }
     // Keyed like the entries they belong with: encrypted when the folder has a password.
-    const QString entries = QStringLiteral("NyuuryokuData");
-    const bool encrypted = db.isEncrypted(entries);
-    if (encrypted && (password.isEmpty() || !db.opensWith(entries, password)))
-        throw EngineError(QStringLiteral("パスワードが分からないため、テーブル %1 を作成できません。").arg(missing.join(QStringLiteral("、"))));
-    // Made whole in a folder of their own beside the tables (with the folder's salt, so a password
-    // derives the same keys there), then renamed into place: a kill leaves no half-made file.
-    QDir(work).removeRecursively();
-    if (!QDir().mkpath(work))
-        throw EngineError(QStringLiteral("フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(work)));
-    const QString salt = QString::fromLatin1(Database::KeyFileName);
-    if (encrypted && !QFile::copy(folder.filePath(salt), QDir(work).filePath(salt)))
-        throw EngineError(QStringLiteral("ファイル %1 を読めません。").arg(QDir::toNativeSeparators(folder.filePath(salt))));
-    {
-        Database made;
-        for (const QString &name : std::as_const(missing))
-            made.registerTable(get(name));
-        made.open(work);
-        for (const QString &name : std::as_const(missing))
-            made.createTable(get(name));
-        if (encrypted)
-            made.setTablesPassword(missing, password);
-        made.close();
-    }
-    for (const QString &name : std::as_const(missing)) {
-        const QString file = name + QStringLiteral(".dat");
-        if (!QFile::rename(QDir(work).filePath(file), folder.filePath(file)))
-            throw EngineError(QStringLiteral("ファイル %1 を作成できません。").arg(QDir::toNativeSeparators(folder.filePath(file))));
-    }
-    Database::syncFolder(folder.path());
-    QDir(work).removeRecursively();
-    for (const QString &name : std::as_const(missing))
-        db.attach(name);
+    db.createMissingTables(added(), QStringLiteral("NyuuryokuData"));
 }
 
 QString defaultFolder()

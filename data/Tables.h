@@ -16,9 +16,9 @@ QStringList moneyTables();
 // an earlier version lacks their files: opening it makes them (createAddedTables), a backup or a
 // folder check without them is still whole, and the index rebuild passes them by.
 QStringList added();
-// Makes each missing file of added(), empty and whole (made in a work folder, then renamed into
-// place), encrypted with `password` when NyuuryokuData is encrypted (it must open NyuuryokuData).
-void createAddedTables(Database &db, const QString &password);
+// Makes each missing file of added(), empty and whole, keyed like NyuuryokuData
+// (Database::createMissingTables).
+void createAddedTables(Database &db);
 // The data folder used when none is given: C:\PelData\MobuTable, or ~/PelData/MobuTable off Windows.
 QString defaultFolder();
 }

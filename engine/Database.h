@@ -2,12 +2,22 @@
 #pragma once
 // A data folder: one SQLCipher file "<Table>.dat" per table, every one attached to one connection
 // while the folder is open (its main database is a small file of its own), plus the in-memory
-// schema MEMORY. Encrypted tables are keyed from one password: it is stretched once per folder
-// (PBKDF2-HMAC-SHA512 with the salt of "MobuKey.salt") and each file gets its own raw key derived
-// from that master key and its table name.
+// schema MEMORY. Encrypted tables are keyed from one password (TableKeys).
+//
+// One face for the rest of the program; behind it, one room a job (docs/architecture.md):
+//   DatabaseTables.cpp        table files: registration, attach/detach, column checks, files made,
+//                             MEMORY's work tables, index upkeep
+//   DatabaseFolder.cpp        folder state: checks before opening, session file, journals, leftovers
+//   DatabaseStatements.cpp    statements: run, kept prepared, errors, what each one wrote
+//   DatabaseTransactions.cpp  transactions and savepoints
+//   DatabaseUnlock.cpp        locked tables: known passwords and the prompt
+//   DatabasePasswords.cpp     a password put on, changed or taken off, all or nothing
+//   LegacyFolder.cpp          folders encrypted by earlier builds, converted once
+//   TableKeys.cpp             the keys: stretching, the salt file, each table's key
 #include "EngineError.h"
 #include "Money.h"
 #include "TableDef.h"
+#include "TableKeys.h"
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -53,9 +63,9 @@ public:
 
     static constexpr const char *MainFileName = "MobuSession.db";
     static constexpr const char *MemorySchema = "MEMORY";
-    static constexpr int KdfIterations = 256000;    // PBKDF2-HMAC-SHA512 of the password, once per folder
+    static constexpr int KdfIterations = TableKeys::KdfIterations;
     static constexpr int LegacyKdfIterations = 256000; // what earlier builds gave SQLCipher 3 per file
-    static constexpr const char *KeyFileName = "MobuKey.salt";
+    static constexpr const char *KeyFileName = TableKeys::KeyFileName;
     static constexpr int PromptAttempts = 3; // wrong passwords given before an open fails
 
     Database();
@@ -78,6 +88,12 @@ public:
 
     // Creates the table file with its indexes (the data-folder creator and tests only).
     void createTable(const TableDef &def);
+    // Makes the files of the tables the folder lacks (a folder of an earlier version), keyed as
+    // keyedLike's file is: under the folder's password when that one is encrypted, from the key
+    // that opened it (the password itself is not needed). Each is made whole in the work folder
+    // ".adding" beside the tables, then renamed into place and attached: a kill leaves each file
+    // missing or whole. Throws when keyedLike is encrypted and was not opened in this session.
+    void createMissingTables(const QStringList &tables, const QString &keyedLike);
     // Creates a table in MEMORY unless it exists; returns true when it was created.
     bool createMemoryTable(const TableDef &def);
     bool memoryTableExists(const QString &name) const;
@@ -171,32 +187,50 @@ public:
     EngineError notOpenError(const QString &table) const;
 
 private:
-    struct Stmt;
+    // The face (Database.cpp)
     void requireOpen() const;
-    void run(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
-    void runOnce(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
+
+    // Table files (DatabaseTables.cpp)
+    QStringList tableNames() const;
+    void attachAvailable();
     bool tryAttach(const QString &table, const QString &path, const QString &key);
     bool attachFile(const QString &name, const QString &path, const QString &key);
-    void attachAvailable();
+    void verifyColumns(const QString &table);
+    void detach(const QString &table);
+    void makeTableFile(const TableDef &def, const QString &path, const QString &key);
+    void makeMemoryTable(const TableDef &def);
+    QString memoryPhysicalName(const QString &name) const;
+    QString rewriteMemoryNames(const QString &sql) const;
+
+    // Folder state (DatabaseFolder.cpp)
+    void checkFolderBeforeOpen();
     void checkSessionFile();
     void checkOwnLeftovers();
+    void settleJournals();
+
+    // Statements (DatabaseStatements.cpp)
+    void run(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
+    void runOnce(const QString &sql, const Params &params, QueryResult *out, const QVector<QVariant> *bound = nullptr);
+    EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
+    void clearStatementCache();
+    sqlite3_stmt *cachedStatement(const QByteArray &sql) const;
+    void keepStatement(const QByteArray &sql, sqlite3_stmt *st);
+    static constexpr int MaxCachedStatements = 256;
+    static void rowWritten(void *self, int op, const char *schema, const char *table, long long rowid);
+    void markWritten(const QString &schema);
+    void markAllWritten() { m_allWrittenAt = ++m_mark; }
+    void noteStatementWrites(sqlite3_stmt *st, int hookedBefore, bool failed);
+
+    // Locked tables (DatabaseUnlock.cpp)
     bool attachKeyed(const QString &table, const QString &password);
     void attachLocked(const QString &password);
-    QStringList tableNames() const;
     QStringList nonPlainTables(const QString &except = {}) const;
     QStringList lockedTables() const;
     void unlock(const QString &table);
     bool opensOtherTable(const QString &except, const QString &password);
-    bool convertLegacy(const QString &password);
-    QByteArray folderSalt();
-    QString tableKey(const QString &table, const QString &password);
-    QString tableKeyFor(const QString &table, const QString &password, const QByteArray &salt);
-    QByteArray masterKey(const QByteArray &salt, const QString &password);
-    void detach(const QString &table);
-    void verifyColumns(const QString &table);
-    void makeMemoryTable(const TableDef &def);
-    QString memoryPhysicalName(const QString &name) const;
-    QString rewriteMemoryNames(const QString &sql) const;
+    bool mayBeEncrypted(const TableDef &def, const QString &path) const;
+
+    // Password changes (DatabasePasswords.cpp)
     struct KeySwitch {
         QString name, path;
         QString fromKey;        // raw key of today's file ("" for a plain one)
@@ -206,47 +240,39 @@ private:
     sqlite3 *openSource(const KeySwitch &from);
     void exportFile(const KeySwitch &from, const QString &toKey, const QString &tmp);
     void finishKeyChange();
-    void checkFolderBeforeOpen();
-    void settleJournals();
-    bool mayBeEncrypted(const TableDef &def, const QString &path) const;
-    EngineError statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw);
 
-    static void rowWritten(void *self, int op, const char *schema, const char *table, long long rowid);
-    void markWritten(const QString &schema);
-    void markAllWritten() { m_allWrittenAt = ++m_mark; }
-    void noteStatementWrites(sqlite3_stmt *st, int hookedBefore, bool failed);
-
-    void clearStatementCache();
-    sqlite3_stmt *cachedStatement(const QByteArray &sql) const;
-    void keepStatement(const QByteArray &sql, sqlite3_stmt *st);
-    static constexpr int MaxCachedStatements = 256;
+    // Folders of earlier builds (LegacyFolder.cpp)
+    bool convertLegacy(const QString &password);
+    static void keyLegacy(sqlite3 *handle, const QString &password);
 
     sqlite3 *m_db = nullptr;
-    // Prepared statements by their SQL text, kept reset between uses: a row written a thousand times
-    // is compiled once. Only texts of one statement are kept; closing the connection finalizes them.
-    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QString m_folder;
-    // By lower-case name; node-based so that cursors may keep pointers to definitions.
+    // Table files: by lower-case name; node-based so that cursors may keep pointers to definitions.
     std::unordered_map<QString, TableDef> m_defs;
     std::unordered_map<QString, TableDef> m_memoryDefs; // outlive the connection; remade on open
     QStringList m_attached;
-    QHash<QString, QString> m_keys;        // table -> raw key it was opened with ("" for plain)
-    QStringList m_passwords;
-    QHash<QByteArray, QByteArray> m_masters; // salt + password -> stretched master key
-    QByteArray m_salt;                     // of the open folder, once read
-    bool m_converted = false;
-    PasswordPrompt m_prompt;
-    std::function<void(const QString &)> m_keyChangeHook;
+    QString m_failedTable;
+    // Statements: prepared statements by their SQL text, kept reset between uses: a row written a
+    // thousand times is compiled once. Only texts of one statement are kept; closing the connection
+    // finalizes them.
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QSet<Cursor *> m_cursors;
     quint64 m_mark = 1, m_allWrittenAt = 1;
     std::unordered_map<std::string, quint64> m_writtenAt; // lower-case schema -> mark of its last write
     const char *m_lastHookSchema = nullptr; // the schema name SQLite passed last, and its slot
     quint64 *m_lastHookSlot = nullptr;
     int m_hookedRows = 0;
+    // Transactions
     int m_depth = 0;
-    int m_wrongPasswords = 0;
     bool m_failedInner = false;
-    QString m_failedTable;
+    // Keys and locked tables
+    TableKeys m_keyring;
+    QHash<QString, QString> m_keys; // table -> raw key it was opened with ("" for plain)
+    QStringList m_passwords;
+    PasswordPrompt m_prompt;
+    int m_wrongPasswords = 0;
+    std::function<void(const QString &)> m_keyChangeHook;
+    bool m_converted = false;
 };
 
 // Runs a block of writes as one unit: commits on commit(), rolls back when destroyed without it.

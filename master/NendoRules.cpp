@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NendoRules.h"
-#include "FiscalYear.h"
+#include "data/FiscalYear.h"
 #include "data/DtmMobu.h"
 #include "engine/Cursor.h"
 #include "engine/Dates.h"

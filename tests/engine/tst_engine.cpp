@@ -711,6 +711,34 @@ private Q_SLOTS:
         db->checkTable(QStringLiteral("NyuuryokuData"));
     }
 
+    // A table the folder lacks is made keyed like the table named, from the key that opened that
+    // one: the password itself is not needed once the folder is open. Unopened, nothing is made.
+    void missingTableKeyedLikeTheOthers()
+    {
+        const QString pw = QStringLiteral("abc123");
+        const QString entries = QStringLiteral("NyuuryokuData"), added = QStringLiteral("TeikiNyuushukkin");
+        db->setTablesPassword({entries, added}, pw);
+        db.reset();
+        QVERIFY(QFile::remove(folder->file(added + QStringLiteral(".dat"))));
+
+        reopen();
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->createMissingTables({added}, entries));
+        QVERIFY(!db->tableFileExists(added));
+
+        RecordingMessages msgs;
+        msgs.passwordAnswers = {pw};
+        reopen();
+        db->setPasswordPrompt([&](const QString &t) { return msgs.password(t); });
+        db->attach(entries);
+        db->forgetPasswords();
+        db->createMissingTables({added, entries}, entries);
+        QVERIFY(db->isEncrypted(added));
+        QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral(".adding"))));
+        QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM TeikiNyuushukkin")).value(0, 0).toInt(), 0);
+        QVERIFY(db->opensWith(added, pw));
+        db->checkTable(added);
+    }
+
     // A writer killed inside a transaction leaves a journal holding the pages it was changing, in
     // the clear. A hot one is rolled back on the next open; one whose header never reached the
     // disk is ignored by SQLite and would stay beside the encrypted file.

@@ -8,7 +8,7 @@
 #include "data/Tables.h"
 #include "engine/Dates.h"
 #include "ledger/LedgerRules.h"
-#include "master/FiscalYear.h"
+#include "data/FiscalYear.h"
 #include <QtTest>
 #include <functional>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "data/Tables.h"
 #include "engine/Database.h"
 #include "ledger/LedgerPage.h"
-#include "master/FiscalYear.h"
+#include "data/FiscalYear.h"
 #include "widgets/CursorGrid.h"
 #include <QComboBox>
 #include <QToolButton>

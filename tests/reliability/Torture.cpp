@@ -8,7 +8,7 @@
 #include "engine/FolderCheck.h"
 #include "ledger/LedgerRules.h"
 #include "ledger/LedgerWalk.h"
-#include "master/FiscalYear.h"
+#include "data/FiscalYear.h"
 #include "reindex/Reindex.h"
 #include "summary/DtmShuukei.h"
 #include "tools/PasswordRules.h"

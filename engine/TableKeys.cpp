@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TableKeys.h"
+#include "EngineError.h"
+#include "ErrorText.h"
+#include <sqlcipher/sqlite3.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+void TableKeys::setFolder(const QString &folder)
+{
+    m_folder = folder;
+    m_salt.clear();
+}
+
+// "mobuly-key 1" / "kdf pbkdf2-hmac-sha512 256000" / "salt <32 hex digits>"
+QByteArray TableKeys::salt()
+{
+    if (!m_salt.isEmpty())
+        return m_salt;
+    const QString path = QDir(m_folder).filePath(QLatin1String(KeyFileName));
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    const QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')) : QStringList();
+    const QByteArray salt = QByteArray::fromHex(lines.value(2).section(QLatin1Char(' '), 1).toLatin1());
+    if (lines.value(0).trimmed() != QLatin1String("mobuly-key 1")
+        || lines.value(1).trimmed() != QStringLiteral("kdf pbkdf2-hmac-sha512 %1").arg(KdfIterations) || salt.size() != 16)
+        throw EngineError(QStringLiteral("ファイル %1 が壊れています。").arg(QDir::toNativeSeparators(path)),
+                          ErrorText::damagedTable(QLatin1String(KeyFileName), path));
+    m_salt = salt;
+    return m_salt;
+}
+
+QByteArray TableKeys::newSalt()
+{
+    QByteArray salt(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+        throw EngineError(QStringLiteral("乱数を作れませんでした。"));
+    return salt;
+}
+
+QByteArray TableKeys::saltFileText(const QByteArray &salt)
+{
+    return QStringLiteral("mobuly-key 1\nkdf pbkdf2-hmac-sha512 %1\nsalt %2\n").arg(KdfIterations).arg(QString::fromLatin1(salt.toHex())).toLatin1();
+}
+
+QByteArray TableKeys::masterKey(const QByteArray &salt, const QString &password)
+{
+    const QByteArray pw = password.toUtf8();
+    const QByteArray id = salt + '\n' + QCryptographicHash::hash(pw, QCryptographicHash::Sha256);
+    if (const auto it = m_masters.constFind(id); it != m_masters.cend())
+        return *it;
+    QByteArray key(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          KdfIterations, EVP_sha512(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        throw EngineError(QStringLiteral("パスワードから鍵を作れませんでした。"));
+    m_masters.insert(id, key);
+    return key;
+}
+
+QString TableKeys::keyUnder(const QByteArray &master, const QString &table)
+{
+    const QByteArray label = QByteArrayLiteral("mobuly table key\n") + table.toLower().toUtf8();
+    unsigned char out[32];
+    unsigned int len = sizeof out;
+    if (!HMAC(EVP_sha256(), master.constData(), int(master.size()), reinterpret_cast<const unsigned char *>(label.constData()), size_t(label.size()), out, &len))
+        throw EngineError(QStringLiteral("パスワードから鍵を作れませんでした。"));
+    return QStringLiteral("x'%1'").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), int(len)).toHex().toUpper()));
+}
+
+QString TableKeys::tableKey(const QString &table, const QString &password)
+{
+    const QByteArray s = salt();
+    return s.isEmpty() ? QString() : tableKeyFor(table, password, s);
+}
+
+QString TableKeys::tableKeyFor(const QString &table, const QString &password, const QByteArray &salt)
+{
+    return keyUnder(masterKey(salt, password), table);
+}
+
+QString TableKeys::keyLike(const QString &table, const QString &other, const QString &otherKey)
+{
+    const QByteArray s = salt();
+    if (s.isEmpty() || otherKey.isEmpty())
+        return {};
+    for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it)
+        if (it.key().startsWith(s + '\n') && keyUnder(it.value(), other) == otherKey)
+            return keyUnder(it.value(), table);
+    return {};
+}
+
+void TableKeys::addMastersOf(const TableKeys &other)
+{
+    for (auto it = other.m_masters.cbegin(); it != other.m_masters.cend(); ++it)
+        m_masters.insert(it.key(), it.value());
+}
+
+void TableKeys::key(sqlite3 *handle, const QString &rawKey)
+{
+    if (rawKey.isEmpty())
+        return;
+    const QByteArray k = rawKey.toUtf8();
+    sqlite3_key(handle, k.constData(), int(k.size()));
+}
