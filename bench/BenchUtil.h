@@ -5,6 +5,7 @@
 #include "data/UserMessages.h"
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
@@ -59,5 +60,15 @@ inline QString bookFolder(const QString &tmp)
         std::printf("synthetic book created in %.1f s: %s\n", t.elapsed() / 1000.0, folder.toUtf8().constData());
     }
     return folder;
+}
+
+// Copies the files of a folder (not its subfolders) into another, made when missing.
+inline bool copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &f : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f)))
+            return false;
+    return true;
 }
 }

@@ -205,15 +205,6 @@ template <typename A, typename B> std::pair<double, double> side(int n, A &&a, B
     return {ma, mb};
 }
 
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QString &f : QDir(from).entryList(QDir::Files))
-        if (!QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f)))
-            return false;
-    return true;
-}
-
 const QString kCash = QStringLiteral("\"NyuuryokuData\".\"NyuuryokuData\"");
 const QString kBank = QStringLiteral("\"NyuuryokuDataBank\".\"NyuuryokuDataBank\"");
 
@@ -792,7 +783,7 @@ int main(int argc, char **argv)
     std::printf("%-58s %14s %14s %7s %6s\n", "operation", "Mobuly", "bound", "ratio", "target");
     if (onlyStatements) {
         const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
-        if (!copyFolder(book, copy))
+        if (!bench::copyFolder(book, copy))
             return 1;
         return runProgram(copy, [](TDtmMobu &mobu, TDtmShuukei &, TFormMobuly &) { statements(mobu); });
     }
@@ -810,7 +801,7 @@ int main(int argc, char **argv)
     // and the start with it against the start without.
     {
         const QString enc = QDir(dir.path()).filePath(QStringLiteral("encrypted"));
-        if (!copyFolder(book, enc))
+        if (!bench::copyFolder(book, enc))
             return 1;
         const QString first = QStringLiteral("Bench1234"), second = QStringLiteral("Bench5678");
         auto timed = [&](const QString &from, const QString &to) {
@@ -839,7 +830,7 @@ int main(int argc, char **argv)
     // The clicks on the longer book, in a process of its own, on a copy.
     if (!book40.isEmpty()) {
         const QString copy40 = QDir(dir.path()).filePath(QStringLiteral("copy40"));
-        if (!copyFolder(book40, copy40))
+        if (!bench::copyFolder(book40, copy40))
             return 1;
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -850,7 +841,7 @@ int main(int argc, char **argv)
 
     // The operations on a copy, so that the book stays as it was.
     const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
-    if (!copyFolder(book, copy)) {
+    if (!bench::copyFolder(book, copy)) {
         std::fprintf(stderr, "cannot copy %s\n", book.toUtf8().constData());
         return 1;
     }

@@ -59,15 +59,6 @@ void addSchedule(Database &db, int firstYear, int years)
     }
     tx.commit();
 }
-
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QString &f : QDir(from).entryList(QDir::Files))
-        if (!QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f)))
-            return false;
-    return true;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,7 +68,7 @@ int main(int argc, char **argv)
     // The book is copied: the bench books of the machine are shared and stay as they are.
     const QString source = bench::bookFolder(dir.path());
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("schedule"));
-    if (!copyFolder(source, folder))
+    if (!bench::copyFolder(source, folder))
         return 1;
     const Options options;
     {

@@ -13,16 +13,6 @@ using LedgerWalk::moneyOf;
 using LedgerWalk::BalanceRow;
 using LedgerWalk::wrongBalances;
 
-// Suspends the bound controls and resumes them however the block ends.
-class ControlsOff {
-public:
-    explicit ControlsOff(Cursor &c) : m_c(c) { m_c.disableControls(); }
-    ~ControlsOff() { m_c.enableControls(); }
-
-private:
-    Cursor &m_c;
-};
-
 // Straight to the table: a cursor post per row costs ten times as much on a year of rows.
 void writeBalances(Database &db, const QString &table, const QList<QPair<qint64, Money>> &changes)
 {
@@ -112,7 +102,7 @@ bool LedgerRules::recalcZandaka(LedgerKind k, bool fromButton)
         return false;
     FlagGuard walking(m_part[int(k)].inRecalc, true);
     const Cursor::Bookmark mark = c.bookmark(); // none for a row still being entered
-    ControlsOff off(c);
+    ControlsSuspended off(c);
     // Moving to the first row posts a row being entered, with its before-post rule.
     c.checkBrowseMode();
     storeBalances(k, c, openingBalance(m_dm, kouza, *nendo));

@@ -29,15 +29,6 @@ int rowOf(const Cursor &c, int kouza, int nendo)
     return -1;
 }
 
-class ControlsOff {
-public:
-    explicit ControlsOff(Cursor &c) : m_c(c) { m_c.disableControls(); }
-    ~ControlsOff() { m_c.enableControls(); }
-
-private:
-    Cursor &m_c;
-};
-
 // One quoted text per line, as the totals query is written. The table is named with its file's
 // schema: MEMORY holds a work table of the same name that an unqualified name would reach first.
 QString totalsSql(bool bank)
@@ -98,7 +89,7 @@ void ZandakaRules::chooseYear(bool checked, std::optional<int> nendo)
             missing << k;
     if (missing.isEmpty())
         return;
-    ControlsOff off(c);
+    ControlsSuspended off(c);
     Transaction tx(m_dm.DatabaseMobu);
     for (int k : missing) {
         c.append();
@@ -146,7 +137,7 @@ bool ZandakaRules::calcKimatuZandaka()
     const QDate shuuryoubi = days.isEmpty() ? QDate() : days.toDate(0, QStringLiteral("NendoShuuryoubi"));
 
     Cursor &c = *m_dm.TableFilteredZandakaList;
-    ControlsOff off(c);
+    ControlsSuspended off(c);
     // Read every total first, then write all closing balances in one transaction.
     struct Change {
         int row;
@@ -186,8 +177,8 @@ bool ZandakaRules::carryOver()
     list.checkBrowseMode();
     // Its rows must be current: posting writes every field of the row.
     all.refresh();
-    ControlsOff off(list);
-    ControlsOff offAll(all);
+    ControlsSuspended off(list);
+    ControlsSuspended offAll(all);
     {
         Transaction tx(m_dm.DatabaseMobu);
         for (int i = 0; i < list.recordCount(); ++i) {
