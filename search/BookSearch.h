@@ -65,6 +65,13 @@ struct Hit {
 struct Sums {
     int count = 0;
     Money in, out;
+    Sums &operator+=(const Sums &o)
+    {
+        count += o.count;
+        in += o.in;
+        out += o.out;
+        return *this;
+    }
 };
 Sums sumsOf(const QVector<Hit> &hits);
 // Newest first; rows of one day by where they live, the last written first. False when they were in order.

@@ -528,11 +528,7 @@ void TSearchDialog::addFound(QVector<Hit> found)
     if (found.isEmpty())
         return;
     sortHits(found);
-    for (const Hit &h : std::as_const(found)) {
-        ++m_sums.count;
-        m_sums.in += h.in;
-        m_sums.out += h.out;
-    }
+    m_sums += sumsOf(found);
     // While the search runs, the list takes the first screenfuls only: each row added redraws it.
     if (const qsizetype room = std::min(m_listCap, kRowsWhileSearching) - m_hits.size() - m_pending.size(); room > 0)
         m_pending += found.size() > room ? found.first(room) : found;
