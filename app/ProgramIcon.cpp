@@ -50,7 +50,7 @@ QImage image(int size)
 QIcon icon()
 {
     QIcon i;
-    for (int size : Sizes)
+    for (int size : WindowSizes)
         i.addPixmap(QPixmap::fromImage(image(size)));
     return i;
 }

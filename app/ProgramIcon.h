@@ -15,7 +15,11 @@ inline constexpr double PurseBox[4] = {36, 88, 174, 151}; // left, top, width, h
 
 // The purse centred on a transparent square of size x size pixels.
 QImage image(int size);
-// The sizes a desktop menu looks for, and the window icon made of them.
+// The sizes a desktop menu looks for (the icon files).
 inline constexpr int Sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The window icon's sizes: those a window manager draws in title bars and task lists. Every window
+// sends each size to the display when it is made, and the large ones (128, 256) cost most to draw
+// and to send; a desktop's launcher and switcher take the large ones from the icon files.
+inline constexpr int WindowSizes[] = {16, 22, 24, 32, 48, 64};
 QIcon icon();
 } // namespace ProgramIcon
