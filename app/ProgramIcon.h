@@ -21,5 +21,10 @@ inline constexpr int Sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // sends each size to the display when it is made, and the large ones (128, 256) cost most to draw
 // and to send; a desktop's launcher and switcher take the large ones from the icon files.
 inline constexpr int WindowSizes[] = {16, 22, 24, 32, 48, 64};
-QIcon icon();
+// The window icon: each size from its icon file under iconFolder (<n>x<n>/apps/mobuly.png, the files
+// make_icons draws; read when a window asks for it), drawn here when the file is missing. Drawing
+// costs more than the whole window's first paint: a font engine for every size.
+QIcon icon(const QString &iconFolder = {});
+// The path of a size's icon file under iconFolder.
+QString iconFile(const QString &iconFolder, int size);
 } // namespace ProgramIcon
