@@ -9,6 +9,7 @@
 #include "BenchUtil.h"
 #include "app/FormMobuly.h"
 #include "app/Start.h"
+#include "app/WarmUp.h"
 #include "widgets/Dialogs.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,7 @@ inline int startOnce(int argc, char **argv, const QString &folder)
     };
     if (probes)
         std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
+    Start::warmUp();
     QApplication app(argc, argv);
     mark("application");
     bench::QuietMessages quiet;
