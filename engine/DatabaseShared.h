@@ -22,4 +22,9 @@ inline QString fileUri(const QString &path, const char *mode = "rw")
 
 inline bool fileIsPlain(const QString &path) { return FolderCheck::isPlainSqlite(path); }
 
+// sql with every reference to the work table `name` of the MEMORY schema (MEMORY.name, "MEMORY"."name",
+// MEMORY . name, in any case) replaced by `replacement`; a longer name that begins with `name` is
+// left as it is. Read character by character: it runs on every statement that names MEMORY.
+QString replaceMemoryName(const QString &sql, const QString &name, const QString &replacement);
+
 } // namespace DatabaseShared

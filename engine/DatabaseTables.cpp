@@ -5,7 +5,6 @@
 #include "DatabaseShared.h"
 #include "ErrorText.h"
 #include <QFile>
-#include <QRegularExpression>
 
 using namespace DatabaseShared;
 
@@ -316,12 +315,51 @@ QString Database::rewriteMemoryNames(const QString &sql) const
     QString out = sql;
     for (const auto &[key, def] : m_memoryDefs) {
         const QString physical = memoryPhysicalName(def.name);
-        if (physical == def.name)
-            continue;
-        static const QString pattern = QStringLiteral("\"?MEMORY\"?\\s*\\.\\s*\"?%1\"?(?![A-Za-z0-9_])");
-        const QRegularExpression re(pattern.arg(QRegularExpression::escape(def.name)), QRegularExpression::CaseInsensitiveOption);
-        out.replace(re, QStringLiteral("\"MEMORY\".") + quoteIdent(physical));
+        if (physical != def.name)
+            out = DatabaseShared::replaceMemoryName(out, def.name, QStringLiteral("\"MEMORY\".") + quoteIdent(physical));
     }
+    return out;
+}
+
+QString DatabaseShared::replaceMemoryName(const QString &sql, const QString &name, const QString &replacement)
+{
+    const auto identChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    const qsizetype n = sql.size();
+    const auto skipSpace = [&](qsizetype i) {
+        while (i < n && sql.at(i).isSpace())
+            ++i;
+        return i;
+    };
+    const auto skipQuote = [&](qsizetype i) { return i < n && sql.at(i) == QLatin1Char('"') ? i + 1 : i; };
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = sql.indexOf(QLatin1String("MEMORY"), 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(QLatin1String("MEMORY"), at + 1, Qt::CaseInsensitive)) {
+        // An opening quote before MEMORY belongs to the reference.
+        const qsizetype begin = at > copied && sql.at(at - 1) == QLatin1Char('"') ? at - 1 : at;
+        qsizetype i = skipSpace(skipQuote(at + 6));
+        if (i >= n || sql.at(i) != QLatin1Char('.'))
+            continue;
+        i = skipQuote(skipSpace(i + 1));
+        if (QStringView(sql).mid(i, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        i += name.size();
+        if (i < n && identChar(sql.at(i)))
+            continue; // a longer name
+        // A closing quote belongs to it unless a name character follows the quote.
+        if (i < n && sql.at(i) == QLatin1Char('"') && !(i + 1 < n && identChar(sql.at(i + 1))))
+            ++i;
+        out += QStringView(sql).mid(copied, begin - copied);
+        out += replacement;
+        copied = i;
+        at = i - 1;
+    }
+    if (copied == 0)
+        return sql;
+    out += QStringView(sql).mid(copied);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "data/Tables.h"
 #include "engine/Cursor.h"
 #include "engine/Database.h"
+#include "engine/DatabaseShared.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
 #include <QDir>
@@ -610,6 +611,28 @@ private Q_SLOTS:
         Cursor disk(*db, QStringLiteral("NyuuryokuData"));
         disk.open();
         QCOMPARE(disk.recordCount(), 1);
+    }
+
+    // The work tables' names in statements are rewritten by a scanner; the regular expression it
+    // replaced is kept here as the measure of what it must do.
+    void memoryNamesRewritten_data()
+    {
+        QTest::addColumn<QString>("sql");
+        for (const char *sql : {"SELECT * FROM MEMORY.NyuuryokuData", "SELECT * FROM \"MEMORY\".\"NyuuryokuData\" n",
+                                "SELECT * FROM memory . nyuuryokudata, MEMORY.NyuuryokuDataBank", "DELETE FROM MEMORY.NyuuryokuData_x",
+                                "SELECT MEMORY.NyuuryokuData.Hizuke FROM MEMORY.NyuuryokuData\nJOIN MEMORY.\n  NyuuryokuData b",
+                                "SELECT 1 FROM \"MEMORY\".\"NyuuryokuData\"x", "SELECT 'MEMORY' || MEMORYNyuuryokuData FROM t",
+                                "INSERT INTO MEMORY.NyuuryokuData SELECT * FROM NyuuryokuData; SELECT * FROM MEMORY.\"NyuuryokuData\"",
+                                "SELECT * FROM MEMORY.", "XMEMORY.NyuuryokuData", "MEMORY.Nyuuryoku", ""})
+            QTest::newRow(sql) << QString::fromUtf8(sql);
+    }
+    void memoryNamesRewritten()
+    {
+        QFETCH(QString, sql);
+        const QString name = QStringLiteral("NyuuryokuData"), to = QStringLiteral("\"MEMORY\".\"__mem_NyuuryokuData\"");
+        const QRegularExpression was(QStringLiteral("\"?MEMORY\"?\\s*\\.\\s*\"?%1\"?(?![A-Za-z0-9_])").arg(name),
+                                     QRegularExpression::CaseInsensitiveOption);
+        QCOMPARE(DatabaseShared::replaceMemoryName(sql, name, to), QString(sql).replace(was, to));
     }
 
     void manyTablesInTurn()
