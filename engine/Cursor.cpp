@@ -504,12 +504,29 @@ void Cursor::load()
                 calcRow(i);
         return;
     }
-    m_closedRows.clear();
-    m_closedRowsValid = false;
+    // The rows of the last read become the spare, and the spare, when it is this query's and
+    // still as read, the rows.
+    std::optional<SpareRead> last = takeHeldRead();
+    if (m_spare && !m_predicate && m_spare->sql == sql && m_spare->params == params && unwrittenSince(m_spare->mark)) {
+        m_rows = std::move(m_spare->rows);
+        m_readSql = sql;
+        m_readParams = params;
+        m_readMark = m_spare->mark;
+        m_rowsHeld = true;
+        m_spare = std::move(last);
+        if (onCalcFields)
+            for (int i = 0; i < m_rows.size(); ++i)
+                calcRow(i);
+        return;
+    }
+    m_spare = std::move(last);
     m_rowsHeld = false;
     m_readSql.clear();
     if (!m_memory)
         m_db.attach(m_def->name);
+    // Writes of other connections before this read are not taken for writes after it.
+    if (const std::optional<QStringList> schemas = readSchemas())
+        m_db.noteOtherWriters(*schemas);
     const quint64 mark = m_db.writeMark();
     QueryResult r = m_db.select(sql, params);
     loadLookups();
@@ -552,18 +569,39 @@ bool Cursor::reusableRead(const QString &sql, const Params &params) const
     // Rows held are those read only while no edit changed them in memory.
     if (!m_closedRowsValid && (!m_rowsHeld || isEditing()))
         return false;
+    return unwrittenSince(m_readMark);
+}
+
+std::optional<Cursor::SpareRead> Cursor::takeHeldRead()
+{
+    std::optional<SpareRead> held;
+    if (!m_readSql.isEmpty() && !m_predicate && (m_closedRowsValid || (m_rowsHeld && !isEditing())))
+        held = SpareRead{m_readSql, m_readParams, m_readMark, m_closedRowsValid ? std::move(m_closedRows) : m_rows}; // shared, not copied
+    m_closedRows.clear();
+    m_closedRowsValid = false;
+    return held;
+}
+
+std::optional<QStringList> Cursor::readSchemas() const
+{
     // What else a condition reads is not known here.
     static const QString kSelect = QStringLiteral("select");
     if (m_filterSql.contains(kSelect, Qt::CaseInsensitive))
-        return false;
+        return std::nullopt;
     QStringList schemas{m_schema};
     for (const Extra &e : m_extras)
         if (e.lookup) {
             if (e.lookupCondition.contains(kSelect, Qt::CaseInsensitive))
-                return false;
+                return std::nullopt;
             schemas << m_db.schemaOf(e.lookupTable, e.lookupInMemory);
         }
-    return m_db.unwrittenSince(m_readMark, schemas);
+    return schemas;
+}
+
+bool Cursor::unwrittenSince(quint64 mark) const
+{
+    const std::optional<QStringList> schemas = readSchemas();
+    return schemas && m_db.unwrittenSince(mark, *schemas);
 }
 
 void Cursor::calcRow(int row)
