@@ -323,6 +323,8 @@ void Database::noteOtherWriters(const QStringList &schemas)
         if (s.compare(QLatin1String("MEMORY"), Qt::CaseInsensitive) == 0)
             continue; // no other connection reaches it
         const std::string key = s.toLower().toStdString();
+        if (m_moments > 0 && !m_askedInMoment.insert(key).second)
+            continue;
         const QByteArray sql = QByteArrayLiteral("PRAGMA ") + quoteIdent(s).toUtf8() + QByteArrayLiteral(".data_version");
         sqlite3_stmt *st = cachedStatement(sql);
         if (!st) {

@@ -288,6 +288,7 @@ void LedgerPage::enterPageSteps()
 void LedgerPage::ComboNendoCloseUp()
 {
     WaitCursor wait; // the year's rows are read
+    Database::Moment moment(m_dm.DatabaseMobu); // one look at what other programs wrote
     Nendo::Request req;
     req.page = m_kind == LedgerKind::Genkin ? Nendo::Page::Genkin : Nendo::Page::Bank;
     req.listYear = chosenNendo();
