@@ -25,6 +25,12 @@ int compareValues(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// An amount as stored (raw units), or in yen when it comes as a floating value.
+Money moneyOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? Money::fromRaw(qRound64(v.toDouble() * Money::Scale)) : Money::fromRaw(v.toLongLong());
+}
+
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();
@@ -253,13 +259,24 @@ QVariant Cursor::value(const QString &field) const
     return r->vals.value(c);
 }
 
-Money Cursor::asMoney(const QString &field) const
+Money Cursor::sumMoney(const QString &field) const
 {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::Double)
-        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
-    return Money::fromRaw(v.toLongLong());
+    ensureLoaded();
+    const int c = column(field);
+    const int nf = int(m_def->fields.size());
+    Money total;
+    if (c < 0 || (c >= nf && m_extras[c - nf].lookup)) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            total += moneyOf(rowValue(i, field));
+        return total;
+    }
+    for (const Row &r : m_rows)
+        if (c < r.vals.size())
+            total += moneyOf(r.vals[c]);
+    return total;
 }
+
+Money Cursor::asMoney(const QString &field) const { return moneyOf(value(field)); }
 
 QDate Cursor::asDate(const QString &field) const { return Dates::fromSql(value(field).toString()); }
 

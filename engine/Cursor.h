@@ -124,6 +124,9 @@ public:
     void setText(const QString &field, const QString &text); // through the set-text event, else parsed
     // Value of a field in any row, for grids.
     QVariant rowValue(int row, const QString &field) const;
+    // The sum of an amount field over every row, each row's value read as asMoney reads it: a
+    // grid's footer adds up a year of rows on each change without asking for them one by one.
+    Money sumMoney(const QString &field) const;
     qint64 rowId(int row) const { ensureLoaded(); return m_rows.value(row).id; }
 
     // --- events ---
