@@ -706,6 +706,7 @@ bool TFormMobuly::topPageButton(MobuPage p, const QString &name)
 
 void TFormMobuly::BtnInputSheetClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     if (!topPageButton(MobuPage::InputSheet, QStringLiteral("入力シート")))
         return;
     showTopPage(MobuPage::InputSheet);
@@ -714,6 +715,7 @@ void TFormMobuly::BtnInputSheetClick()
 
 void TFormMobuly::BtnSiharaiYoteiClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     if (!topPageButton(MobuPage::SiharaiYotei, QStringLiteral("支払い予定表")))
         return;
     DisablePasswordGroup();
@@ -723,6 +725,7 @@ void TFormMobuly::BtnSiharaiYoteiClick()
 
 void TFormMobuly::BtnNenkanShuukeiClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     if (!topPageButton(MobuPage::NenkanShuukei, QStringLiteral("年間集計表")))
         return;
     DisablePasswordGroup();
@@ -732,6 +735,7 @@ void TFormMobuly::BtnNenkanShuukeiClick()
 
 void TFormMobuly::BtnYosanClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     if (!topPageButton(MobuPage::Yosan, QStringLiteral("予算表")))
         return;
     DisablePasswordGroup();
@@ -742,6 +746,7 @@ void TFormMobuly::BtnYosanClick()
 
 void TFormMobuly::BtnTeikiClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     if (!topPageButton(MobuPage::Teiki, QStringLiteral("定期・資金繰り")))
         return;
     DisablePasswordGroup();
@@ -751,6 +756,7 @@ void TFormMobuly::BtnTeikiClick()
 
 void TFormMobuly::BtnSetteiClick()
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     m_curTopPage = kSettei;
     WaitCursor wait;
     releaseTopButtons();
@@ -765,6 +771,7 @@ void TFormMobuly::BtnSetteiClick()
 
 void TFormMobuly::inputPageButton(MobuPage p, bool disablesPassword)
 {
+    Database::Moment moment(m_mobu.DatabaseMobu); // one look at what other programs wrote
     WaitCursor wait; // the page reads its rows
     const std::pair<MobuPage, QToolButton *> buttons[] = {{MobuPage::Genkin, ButtonGenkin}, {MobuPage::Bank, ButtonBank},
                                                           {MobuPage::Credit, ButtonCredit}, {MobuPage::Loan, ButtonLoan},

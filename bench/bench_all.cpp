@@ -321,6 +321,14 @@ void interactive(TDtmMobu &dm, TDtmShuukei &shuukei, TFormMobuly &form, const QS
         const double choiceSql = bench::bestOf(5, [&] { ledgerRows(db, kCash, year); });
         clickRow(QStringLiteral("year choice on the cash page, %1 (%2 rows)").arg(book).arg(dm.TableDataGenkin->recordCount()), choice, choiceSql,
                  paintBound(cashGrid()));
+        // The choice goes back to a year shown just before, whose rows the cursor may still hold;
+        // a year not chosen before is read.
+        double fresh = 1e300;
+        for (int i = 0, index = std::min(shown, other) - 1; i < 5 && index >= 0; ++i, --index)
+            fresh = std::min(fresh, bench::bestOf(1, [&] { choose(index); }));
+        if (fresh < 1e300)
+            std::printf("  (a year not chosen before: %.2f ms)\n", fresh);
+        choose(shown);
     }
 
     // Opening a cursor on one account-year.

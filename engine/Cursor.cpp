@@ -25,6 +25,12 @@ int compareValues(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// An amount as stored (raw units), or in yen when it comes as a floating value.
+Money moneyOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? Money::fromRaw(qRound64(v.toDouble() * Money::Scale)) : Money::fromRaw(v.toLongLong());
+}
+
 QDate parseDate(const QString &text)
 {
     const QString t = text.trimmed();
@@ -253,13 +259,24 @@ QVariant Cursor::value(const QString &field) const
     return r->vals.value(c);
 }
 
-Money Cursor::asMoney(const QString &field) const
+Money Cursor::sumMoney(const QString &field) const
 {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::Double)
-        return Money::fromRaw(qRound64(v.toDouble() * Money::Scale));
-    return Money::fromRaw(v.toLongLong());
+    ensureLoaded();
+    const int c = column(field);
+    const int nf = int(m_def->fields.size());
+    Money total;
+    if (c < 0 || (c >= nf && m_extras[c - nf].lookup)) {
+        for (int i = 0; i < m_rows.size(); ++i)
+            total += moneyOf(rowValue(i, field));
+        return total;
+    }
+    for (const Row &r : m_rows)
+        if (c < r.vals.size())
+            total += moneyOf(r.vals[c]);
+    return total;
 }
+
+Money Cursor::asMoney(const QString &field) const { return moneyOf(value(field)); }
 
 QDate Cursor::asDate(const QString &field) const { return Dates::fromSql(value(field).toString()); }
 
@@ -504,12 +521,29 @@ void Cursor::load()
                 calcRow(i);
         return;
     }
-    m_closedRows.clear();
-    m_closedRowsValid = false;
+    // The rows of the last read become the spare, and the spare, when it is this query's and
+    // still as read, the rows.
+    std::optional<SpareRead> last = takeHeldRead();
+    if (m_spare && !m_predicate && m_spare->sql == sql && m_spare->params == params && unwrittenSince(m_spare->mark)) {
+        m_rows = std::move(m_spare->rows);
+        m_readSql = sql;
+        m_readParams = params;
+        m_readMark = m_spare->mark;
+        m_rowsHeld = true;
+        m_spare = std::move(last);
+        if (onCalcFields)
+            for (int i = 0; i < m_rows.size(); ++i)
+                calcRow(i);
+        return;
+    }
+    m_spare = std::move(last);
     m_rowsHeld = false;
     m_readSql.clear();
     if (!m_memory)
         m_db.attach(m_def->name);
+    // Writes of other connections before this read are not taken for writes after it.
+    if (const std::optional<QStringList> schemas = readSchemas())
+        m_db.noteOtherWriters(*schemas);
     const quint64 mark = m_db.writeMark();
     QueryResult r = m_db.select(sql, params);
     loadLookups();
@@ -552,18 +586,39 @@ bool Cursor::reusableRead(const QString &sql, const Params &params) const
     // Rows held are those read only while no edit changed them in memory.
     if (!m_closedRowsValid && (!m_rowsHeld || isEditing()))
         return false;
+    return unwrittenSince(m_readMark);
+}
+
+std::optional<Cursor::SpareRead> Cursor::takeHeldRead()
+{
+    std::optional<SpareRead> held;
+    if (!m_readSql.isEmpty() && !m_predicate && (m_closedRowsValid || (m_rowsHeld && !isEditing())))
+        held = SpareRead{m_readSql, m_readParams, m_readMark, m_closedRowsValid ? std::move(m_closedRows) : m_rows}; // shared, not copied
+    m_closedRows.clear();
+    m_closedRowsValid = false;
+    return held;
+}
+
+std::optional<QStringList> Cursor::readSchemas() const
+{
     // What else a condition reads is not known here.
     static const QString kSelect = QStringLiteral("select");
     if (m_filterSql.contains(kSelect, Qt::CaseInsensitive))
-        return false;
+        return std::nullopt;
     QStringList schemas{m_schema};
     for (const Extra &e : m_extras)
         if (e.lookup) {
             if (e.lookupCondition.contains(kSelect, Qt::CaseInsensitive))
-                return false;
+                return std::nullopt;
             schemas << m_db.schemaOf(e.lookupTable, e.lookupInMemory);
         }
-    return m_db.unwrittenSince(m_readMark, schemas);
+    return schemas;
+}
+
+bool Cursor::unwrittenSince(quint64 mark) const
+{
+    const std::optional<QStringList> schemas = readSchemas();
+    return schemas && m_db.unwrittenSince(mark, *schemas);
 }
 
 void Cursor::calcRow(int row)

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <functional>
 #include <map>
+#include <optional>
 
 class Cursor;
 
@@ -123,6 +124,9 @@ public:
     void setText(const QString &field, const QString &text); // through the set-text event, else parsed
     // Value of a field in any row, for grids.
     QVariant rowValue(int row, const QString &field) const;
+    // The sum of an amount field over every row, each row's value read as asMoney reads it: a
+    // grid's footer adds up a year of rows on each change without asking for them one by one.
+    Money sumMoney(const QString &field) const;
     qint64 rowId(int row) const { ensureLoaded(); return m_rows.value(row).id; }
 
     // --- events ---
@@ -223,12 +227,26 @@ private:
     // nothing it reads was written since gives the same rows, so refresh() and a reopen take the
     // rows held (kept in m_closedRows while the cursor is closed) instead of reading them.
     bool reusableRead(const QString &sql, const Params &params) const;
+    bool unwrittenSince(quint64 mark) const; // nothing the cursor reads was written after mark
+    std::optional<QStringList> readSchemas() const; // the files it reads; none when not known
     QString m_readSql;
     Params m_readParams;
     quint64 m_readMark = 0;
     bool m_rowsHeld = false; // m_rows are the rows of that read, unchanged in memory but for edits
     QVector<Row> m_closedRows;
     bool m_closedRowsValid = false;
+    // The rows of the read before, kept when a read of another query replaced them: a cursor that
+    // goes back and forth between two filters (the ledger behind the other ledger's page, which
+    // follows that page's account until its own page shows it again; two fiscal years) takes them
+    // back on the same terms as the rows of its last read.
+    struct SpareRead {
+        QString sql;
+        Params params;
+        quint64 mark = 0;
+        QVector<Row> rows;
+    };
+    std::optional<SpareRead> m_spare;
+    std::optional<SpareRead> takeHeldRead(); // the rows of the last read, when still as read
 };
 
 const char *cursorStateName(Cursor::State s);

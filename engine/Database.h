@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 struct sqlite3;
@@ -172,8 +173,29 @@ public:
     // Write marks: a counter that moves on every row written. A cursor that read at mark M holds
     // what a new read would give as long as none of the schemas it read was written, rolled back
     // or detached after M (statements whose written rows the engine cannot name count for all).
+    // Writes by other connections to a file (another process, a second connection of this one)
+    // count too: they move the file's data_version, which unwrittenSince compares with what
+    // noteOtherWriters saw last; a reader calls noteOtherWriters on its schemas before it reads.
     quint64 writeMark() const { return m_mark; }
-    bool unwrittenSince(quint64 mark, const QStringList &schemas) const;
+    bool unwrittenSince(quint64 mark, const QStringList &schemas);
+    void noteOtherWriters(const QStringList &schemas);
+    // One user action (a page button, a choice) as one moment: within it each file is asked once
+    // whether another connection wrote it, as a read transaction would see the book; what another
+    // program writes meanwhile is seen by the next action. Moments nest.
+    class Moment {
+    public:
+        explicit Moment(Database &db) : m_db(db) { ++m_db.m_moments; }
+        ~Moment()
+        {
+            if (--m_db.m_moments == 0)
+                m_db.m_askedInMoment.clear();
+        }
+        Moment(const Moment &) = delete;
+        Moment &operator=(const Moment &) = delete;
+
+    private:
+        Database &m_db;
+    };
 
     // Cursors register themselves so a rollback can refresh what they show.
     void registerCursor(Cursor *c) { m_cursors.insert(c); }
@@ -259,6 +281,9 @@ private:
     QSet<Cursor *> m_cursors;
     quint64 m_mark = 1, m_allWrittenAt = 1;
     std::unordered_map<std::string, quint64> m_writtenAt; // lower-case schema -> mark of its last write
+    std::unordered_map<std::string, qint64> m_dataVersions; // lower-case schema -> data_version seen last
+    int m_moments = 0;
+    std::unordered_set<std::string> m_askedInMoment;
     const char *m_lastHookSchema = nullptr; // the schema name SQLite passed last, and its slot
     quint64 *m_lastHookSlot = nullptr;
     int m_hookedRows = 0;

@@ -297,16 +297,54 @@ void Database::noteStatementWrites(sqlite3_stmt *st, int hookedBefore, bool fail
         markAllWritten();
 }
 
-bool Database::unwrittenSince(quint64 mark, const QStringList &schemas) const
+bool Database::unwrittenSince(quint64 mark, const QStringList &schemas)
 {
-    if (m_allWrittenAt > mark)
-        return false;
-    for (const QString &s : schemas) {
-        const auto it = m_writtenAt.find(s.toLower().toStdString());
-        if (it != m_writtenAt.end() && it->second > mark)
+    const auto clean = [&] {
+        if (m_allWrittenAt > mark)
             return false;
+        for (const QString &s : schemas) {
+            const auto it = m_writtenAt.find(s.toLower().toStdString());
+            if (it != m_writtenAt.end() && it->second > mark)
+                return false;
+        }
+        return true;
+    };
+    if (!clean())
+        return false;
+    noteOtherWriters(schemas);
+    return clean();
+}
+
+void Database::noteOtherWriters(const QStringList &schemas)
+{
+    if (!m_db)
+        return;
+    for (const QString &s : schemas) {
+        if (s.compare(QLatin1String("MEMORY"), Qt::CaseInsensitive) == 0)
+            continue; // no other connection reaches it
+        const std::string key = s.toLower().toStdString();
+        if (m_moments > 0 && !m_askedInMoment.insert(key).second)
+            continue;
+        const QByteArray sql = QByteArrayLiteral("PRAGMA ") + quoteIdent(s).toUtf8() + QByteArrayLiteral(".data_version");
+        sqlite3_stmt *st = cachedStatement(sql);
+        if (!st) {
+            if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+                sqlite3_finalize(st);
+                m_dataVersions.erase(key);
+                m_writtenAt[key] = ++m_mark; // not attached (any more): nothing read from it stands
+                continue;
+            }
+            keepStatement(sql, st);
+        }
+        const qint64 version = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_reset(st);
+        // A file seen for the first time, or one another connection wrote since, counts as written.
+        const auto [it, first] = m_dataVersions.try_emplace(key, version);
+        if (first || it->second != version || version < 0) {
+            it->second = version;
+            m_writtenAt[key] = ++m_mark;
+        }
     }
-    return true;
 }
 
 EngineError Database::statementError(const QString &sql, sqlite3_stmt *st, int code, const QString &raw)

@@ -224,15 +224,16 @@ void LedgerPage::showNendo(int nendo)
 void LedgerPage::fillKouzaList()
 {
     Query &q = m_kind == LedgerKind::Genkin ? m_dm.QueryFilteredKouzaListGenkin0 : m_dm.QueryFilteredKouzaListBank1;
+    QList<LookupItem> accounts;
+    if (!q.sql().isEmpty()) {
+        q.close();
+        q.open();
+        const QueryResult &r = q.result();
+        for (int i = 0; i < r.size(); ++i)
+            accounts.append({r.toInt(i, QStringLiteral("KouzaCode")), r.toString(i, QStringLiteral("Kouzamei"))});
+    }
+    fillChooser(ComboKouza, accounts);
     const QSignalBlocker block(ComboKouza);
-    ComboKouza->clear();
-    if (q.sql().isEmpty())
-        return;
-    q.close();
-    q.open();
-    const QueryResult &r = q.result();
-    for (int i = 0; i < r.size(); ++i)
-        ComboKouza->addItem(r.toString(i, QStringLiteral("Kouzamei")), r.toInt(i, QStringLiteral("KouzaCode")));
     ComboKouza->setCurrentIndex(ComboKouza->count() > 0 ? 0 : -1);
 }
 
@@ -287,6 +288,7 @@ void LedgerPage::enterPageSteps()
 void LedgerPage::ComboNendoCloseUp()
 {
     WaitCursor wait; // the year's rows are read
+    Database::Moment moment(m_dm.DatabaseMobu); // one look at what other programs wrote
     Nendo::Request req;
     req.page = m_kind == LedgerKind::Genkin ? Nendo::Page::Genkin : Nendo::Page::Bank;
     req.listYear = chosenNendo();

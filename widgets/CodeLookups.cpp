@@ -26,9 +26,16 @@ QList<LookupItem> himokuLookupItems(Database &db)
 void fillChooser(QComboBox *box, const QList<LookupItem> &items)
 {
     const QSignalBlocker block(box);
-    box->clear();
-    for (const LookupItem &item : items)
-        box->addItem(item.text, item.key);
+    // A chooser that already lists these items keeps them: filled anew, it would measure itself
+    // again and lay out and repaint the page around it.
+    bool same = box->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = box->itemText(i) == items[i].text && box->itemData(i) == items[i].key;
+    if (!same) {
+        box->clear();
+        for (const LookupItem &item : items)
+            box->addItem(item.text, item.key);
+    }
     box->setCurrentIndex(-1);
 }
 

@@ -559,12 +559,8 @@ QString CursorModel::footerTextUnchecked(int c) const
     }
     const FieldType t = fieldTypeOf(c);
     const int n = m_cursor->isOpen() ? m_cursor->recordCount() : 0;
-    if (t == FieldType::Money || t == FieldType::Float) {
-        Money total;
-        for (int r = 0; r < n; ++r)
-            total += GridRow(*m_cursor, r).money(col.field);
-        return total.format();
-    }
+    if (t == FieldType::Money || t == FieldType::Float)
+        return n > 0 ? m_cursor->sumMoney(col.field).format() : Money().format();
     qint64 total = 0;
     for (int r = 0; r < n; ++r)
         total += m_cursor->rowValue(r, col.field).toLongLong();

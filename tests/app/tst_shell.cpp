@@ -10,6 +10,9 @@
 #include "credit/Holidays.h"
 #include "credit/Repayment.h"
 #include "widgets/NameLists.h"
+#include "data/Tables.h"
+#include "widgets/CursorGrid.h"
+#include "ledger/LedgerPage.h"
 #include "data/DtmMobu.h"
 #include "summary/DtmShuukei.h"
 #include "tax/DtmZeiHoken.h"
@@ -217,6 +220,55 @@ private Q_SLOTS:
         form->ButtonBank->click();
         form->ButtonGenkin->click();
         QCOMPARE(form->restartCount(), before);
+    }
+
+    // A ledger shows the rows another program wrote while the window was open, whichever way its
+    // page comes back: its button (its rows of before are held), or leaving the settings page.
+    void ledgerShowsRowsOtherProgramsWrote_data()
+    {
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<bool>("viaSettings");
+        for (bool cash : {true, false})
+            for (bool viaSettings : {false, true})
+                QTest::addRow("%s, %s", cash ? "cash" : "bank", viaSettings ? "settings left" : "page button") << cash << viaSettings;
+    }
+    void ledgerShowsRowsOtherProgramsWrote()
+    {
+        QFETCH(bool, cash);
+        QFETCH(bool, viaSettings);
+        auto otherProgram = [&](const QString &sql, const Params &params) {
+            Database elsewhere;
+            elsewhere.registerTables(Tables::all());
+            elsewhere.open(folder->path());
+            elsewhere.exec(sql, params);
+        };
+        otherProgram(QStringLiteral("INSERT INTO KouzaList (KouzaCode, KouzaShurui, SisanHusai, Kouzamei) VALUES (3010, '普通預金', 1, '銀行')"), {});
+        startProgram();
+        QToolButton *own = cash ? form->ButtonGenkin : form->ButtonBank;
+        QToolButton *other = cash ? form->ButtonBank : form->ButtonGenkin;
+        auto *page = form->page<LedgerPage>(cash ? MobuPage::Genkin : MobuPage::Bank);
+        // Shown, left and shown again: the page's rows are those the cursor held.
+        for (QToolButton *b : {own, other, own})
+            QTest::mouseClick(b, Qt::LeftButton);
+        const int kouza = page->pageAccount().kouzaCode;
+        QVERIFY(kouza > 0);
+        const int before = page->Grid->model()->rowCount();
+        if (!viaSettings)
+            QTest::mouseClick(other, Qt::LeftButton);
+        otherProgram(QStringLiteral("INSERT INTO %1 (Hizuke, HimokuCode, KouzaCode, %2, Bikou) VALUES (:d, 110, :k, 500, '別のプログラム')")
+                         .arg(cash ? QStringLiteral("NyuuryokuData") : QStringLiteral("NyuuryokuDataBank"),
+                              cash ? QStringLiteral("Sishutu") : QStringLiteral("Hikidasi")),
+                     {{QStringLiteral("d"), mobu->CurNendoKaisibi}, {QStringLiteral("k"), kouza}});
+        if (viaSettings) {
+            QTest::mouseClick(form->BtnSettei, Qt::LeftButton);
+            QTest::mouseClick(form->BtnInputSheet, Qt::LeftButton);
+        }
+        QTest::mouseClick(own, Qt::LeftButton);
+        QCOMPARE(page->pageAccount().kouzaCode, kouza);
+        const QAbstractItemModel *m = page->Grid->model();
+        QCOMPARE(m->rowCount(), before + 1);
+        const int bikou = page->Grid->model()->columnOf(QStringLiteral("Bikou"));
+        QVERIFY(!m->match(m->index(0, bikou), Qt::DisplayRole, QStringLiteral("別のプログラム"), 1, Qt::MatchExactly).isEmpty());
     }
 
     // A missing list stops at its own message after the lists before it were read; the page stays.

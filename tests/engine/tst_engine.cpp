@@ -8,6 +8,7 @@
 #include "engine/DatabaseShared.h"
 #include "engine/Dates.h"
 #include "engine/EngineError.h"
+#include <sqlcipher/sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -392,28 +393,32 @@ private Q_SLOTS:
         QVERIFY(c.recNo() >= 0 && c.recNo() < c.recordCount());
     }
 
-    // Reopening or refreshing a cursor on the same query takes the rows it holds only while nothing
-    // it reads was written: after any change of its table or of its lookup table, by any path, it
-    // shows exactly what a new cursor reads.
+    // A cursor keeps the rows of its last read, and of the read before (another filter), while
+    // nothing it reads was written: after any change of its table or of its lookup table, by any
+    // path (another connection too), it shows exactly what a new cursor reads; with no change it
+    // reads nothing again.
     void rowsKeptOnlyWhileUnwritten_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("refresh"); // refresh() rather than close() and open()
-        for (bool refresh : {false, true}) {
-            const char *how = refresh ? "refresh" : "reopen";
-            for (const char *change : {"nothing", "post by another cursor", "delete by another cursor", "update by SQL",
-                                       "whole table deleted", "lookup table written", "rolled back", "file detached"})
-                QTest::addRow("%s, %s", how, change) << QString::fromLatin1(change) << refresh;
-        }
+        QTest::addColumn<QString>("how"); // refresh(), close() and open(), or back from another filter
+        for (const char *how : {"refresh", "reopen", "back from another filter"})
+            for (const char *change : {"nothing", "post by another cursor", "delete by another cursor", "update by SQL", "whole table deleted",
+                                       "lookup table written", "rolled back", "file detached", "written by another connection",
+                                       "lookup written by another connection"})
+                QTest::addRow("%s, %s", how, change) << QString::fromLatin1(change) << QString::fromLatin1(how);
     }
     void rowsKeptOnlyWhileUnwritten()
     {
         QFETCH(QString, change);
-        QFETCH(bool, refresh);
+        QFETCH(QString, how);
+        const bool refresh = how == QLatin1String("refresh");
+        const bool back = how == QLatin1String("back from another filter");
         db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode, Sishutu) VALUES "
-                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 120, 1010, 200), ('2026-01-03', 110, 1010, 300)"));
+                                "('2026-01-01', 110, 1010, 100), ('2026-01-02', 120, 1010, 200), ('2026-01-03', 110, 1010, 300), "
+                                "('2026-01-04', 110, 1020, 400)"));
+        auto filterOn = [](Cursor &c, int kouza) { c.setFilterSql(QStringLiteral("KouzaCode = :k"), {{QStringLiteral("k"), kouza}}); };
         auto make = [&](Cursor &c) {
-            c.setFilterSql(QStringLiteral("KouzaCode = :k"), {{QStringLiteral("k"), 1010}});
+            filterOn(c, 1010);
             c.addLookupField(QStringLiteral("HimokuName"), QStringLiteral("HimokuCode"), QStringLiteral("HimokuList"),
                              QStringLiteral("HimokuCode"), QStringLiteral("Himokumei"));
             c.open();
@@ -422,8 +427,30 @@ private Q_SLOTS:
         make(c);
         QCOMPARE(c.recordCount(), 3);
         const QString file = QStringLiteral("NyuuryokuData");
+        if (back) {
+            filterOn(c, 1020);
+            c.close();
+            c.open();
+            QCOMPARE(c.recordCount(), 1);
+        }
         if (!refresh)
             c.close();
+        // Reads of the ledger table from here on.
+        int reads = 0;
+        sqlite3_trace_v2(
+            db->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *stmt, void *) {
+                if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))).contains("FROM \"NyuuryokuData\".\"NyuuryokuData\" WHERE"))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &reads);
+        auto otherConnection = [&](const QString &sql) {
+            Database o;
+            o.registerTables(Tables::all());
+            o.open(folder->path());
+            o.exec(sql);
+        };
         if (change == QLatin1String("post by another cursor")) {
             Cursor other(*db, file);
             other.open();
@@ -446,12 +473,20 @@ private Q_SLOTS:
             // Rows read inside a transaction that is then rolled back are gone.
             if (refresh)
                 c.close();
+            filterOn(c, 1010);
             Transaction tx(*db);
             db->exec(QStringLiteral("INSERT INTO NyuuryokuData (Hizuke, HimokuCode, KouzaCode) VALUES ('2026-01-05', 110, 1010)"));
             c.open();
             QCOMPARE(c.recordCount(), 4);
-            if (!refresh)
+            c.close();
+            if (back) {
+                filterOn(c, 1020);
+                c.open();
+                QCOMPARE(c.recordCount(), 1);
                 c.close();
+            }
+            if (refresh)
+                c.open();
         } else if (change == QLatin1String("file detached")) {
             // What comes back after a detach may be another file (a restore, a password change).
             TempDataFolder elsewhere;
@@ -464,17 +499,28 @@ private Q_SLOTS:
             db->detachAll();
             QVERIFY(QFile::remove(db->tableFile(file)));
             QVERIFY(QFile::copy(QDir(elsewhere.path()).filePath(file + QStringLiteral(".dat")), db->tableFile(file)));
+        } else if (change == QLatin1String("written by another connection")) {
+            otherConnection(QStringLiteral("UPDATE NyuuryokuData SET Sishutu = 999 WHERE Hizuke = '2026-01-02'"));
+        } else if (change == QLatin1String("lookup written by another connection")) {
+            otherConnection(QStringLiteral("UPDATE HimokuList SET Himokumei = '外食' WHERE HimokuCode = 110"));
         }
-        if (refresh)
+        filterOn(c, 1010);
+        if (refresh) {
             c.refresh();
-        else
+        } else {
             c.open();
+        }
+        const int readsBefore = reads;
         Cursor fresh(*db, file);
         make(fresh);
+        QCOMPARE(reads, readsBefore + 1);
+        sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
         QCOMPARE(c.recordCount(), fresh.recordCount());
         for (int i = 0; i < c.recordCount(); ++i)
             for (const char *f : {"RecordID", "Sishutu", "HimokuName"})
                 QCOMPARE(c.rowValue(i, QString::fromLatin1(f)), fresh.rowValue(i, QString::fromLatin1(f)));
+        if (change == QLatin1String("nothing"))
+            QCOMPARE(readsBefore, 0); // the rows held were taken
     }
 
     // A lazy cursor re-filtered behind a hidden page goes to its last row without reading; whatever
