@@ -157,11 +157,13 @@ void TDtmMobu::setupAccountQuery(Query &q, int from, int to, bool withSiharaibi)
 
 TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 {
+    const StartResult r = startFolder(arguments);
+    return r == StartResult::Ok ? startData() : r;
+}
+
+TDtmMobu::StartResult TDtmMobu::startFolder(const QStringList &arguments)
+{
     m_terminate = false;
-    const struct BusyEnd {
-        UserMessages &m;
-        ~BusyEnd() { m.busyEnd(); }
-    } busyEnd{m_messages};
     // 1. Disconnect.
     for (Cursor *c : listCursors())
         c->close();
@@ -190,7 +192,23 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         m_messages.plain(ErrorText::shown(e));
         m_terminate = true;
     }
+    // A locked book asks for its password here: its key is stretched while the caller goes on.
+    if (DatabaseMobu.isOpen()) {
+        try {
+            DatabaseMobu.promptAhead(QStringLiteral("NyuuryokuData"));
+        } catch (const EngineError &) {
+            // Said by the access test that follows.
+        }
+    }
+    return StartResult::Ok;
+}
 
+TDtmMobu::StartResult TDtmMobu::startData()
+{
+    const struct BusyEnd {
+        UserMessages &m;
+        ~BusyEnd() { m.busyEnd(); }
+    } busyEnd{m_messages};
     // 5. The data must be reachable, or the program ends here.
     try {
         DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));

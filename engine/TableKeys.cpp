@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <utility>
 
 void TableKeys::setFolder(const QString &folder)
 {
@@ -49,17 +50,65 @@ QByteArray TableKeys::saltFileText(const QByteArray &salt)
     return QStringLiteral("mobuly-key 1\nkdf pbkdf2-hmac-sha512 %1\nsalt %2\n").arg(KdfIterations).arg(QString::fromLatin1(salt.toHex())).toLatin1();
 }
 
-QByteArray TableKeys::masterKey(const QByteArray &salt, const QString &password)
+TableKeys::~TableKeys()
 {
-    const QByteArray pw = password.toUtf8();
-    const QByteArray id = salt + '\n' + QCryptographicHash::hash(pw, QCryptographicHash::Sha256);
-    if (const auto it = m_masters.constFind(id); it != m_masters.cend())
-        return *it;
+    if (m_ahead.valid())
+        m_ahead.wait();
+}
+
+QByteArray TableKeys::masterId(const QByteArray &salt, const QByteArray &password)
+{
+    return salt + '\n' + QCryptographicHash::hash(password, QCryptographicHash::Sha256);
+}
+
+QByteArray TableKeys::stretch(const QByteArray &salt, const QByteArray &pw)
+{
     QByteArray key(32, '\0');
     if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
                           KdfIterations, EVP_sha512(), int(key.size()), reinterpret_cast<unsigned char *>(key.data()))
         != 1)
         throw EngineError(QStringLiteral("パスワードから鍵を作れませんでした。"));
+    return key;
+}
+
+void TableKeys::stretchAhead(const QString &password)
+{
+    QByteArray s;
+    try {
+        s = salt();
+    } catch (const EngineError &) {
+        return;
+    }
+    const QByteArray pw = password.toUtf8();
+    const QByteArray id = masterId(s, pw);
+    if (s.isEmpty() || m_masters.contains(id) || (m_ahead.valid() && m_aheadId == id))
+        return;
+    settle();
+    m_aheadId = id;
+    m_ahead = std::async(std::launch::async, [s, pw] { return stretch(s, pw); });
+}
+
+void TableKeys::settle() const
+{
+    if (!m_ahead.valid())
+        return;
+    const QByteArray id = std::exchange(m_aheadId, {});
+    try {
+        m_masters.insert(id, m_ahead.get());
+    } catch (const EngineError &) {
+        // Stretched again when the key is asked, which then says why it failed.
+    }
+}
+
+QByteArray TableKeys::masterKey(const QByteArray &salt, const QString &password)
+{
+    const QByteArray pw = password.toUtf8();
+    const QByteArray id = masterId(salt, pw);
+    if (m_ahead.valid() && m_aheadId == id)
+        settle();
+    if (const auto it = m_masters.constFind(id); it != m_masters.cend())
+        return *it;
+    const QByteArray key = stretch(salt, pw);
     m_masters.insert(id, key);
     return key;
 }
@@ -90,6 +139,7 @@ QString TableKeys::keyLike(const QString &table, const QString &other, const QSt
     const QByteArray s = salt();
     if (s.isEmpty() || otherKey.isEmpty())
         return {};
+    settle();
     for (auto it = m_masters.cbegin(); it != m_masters.cend(); ++it)
         if (it.key().startsWith(s + '\n') && keyUnder(it.value(), other) == otherKey)
             return keyUnder(it.value(), table);
@@ -98,6 +148,7 @@ QString TableKeys::keyLike(const QString &table, const QString &other, const QSt
 
 void TableKeys::addMastersOf(const TableKeys &other)
 {
+    other.settle();
     for (auto it = other.m_masters.cbegin(); it != other.m_masters.cend(); ++it)
         m_masters.insert(it.key(), it.value());
 }
