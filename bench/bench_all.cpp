@@ -10,7 +10,8 @@
 // clicks on a longer book.
 // bench_all --window FOLDER starts the program as main() does, shows the main window once and prints
 // the monotonic clock (ns) at the window mapped and the peak RSS in MB.
-// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr;
+// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr,
+// with the main thread's processor time (what it did not spend waiting, as for the key of a locked book);
 // MOBULY_BENCH_NO_SPLASH=1 leaves the splash out.
 // bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
 #include "BareWindow.h"
@@ -98,7 +99,11 @@ int startOnce(int argc, char **argv, const QString &folder)
     const bool probes = qEnvironmentVariableIsSet("MOBULY_BENCH_PROBES");
     auto mark = [&](const char *what) {
         if (probes)
-            std::fprintf(stderr, "%-28s %7.1f ms\n", what, probe.nsecsElapsed() / 1e6);
+        {
+            timespec cpu{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            std::fprintf(stderr, "%-28s %7.1f ms  cpu %7.1f\n", what, probe.nsecsElapsed() / 1e6, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+        }
     };
     if (probes)
         std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
