@@ -25,12 +25,14 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     DatabaseMobu.registerTables(Tables::all());
     // Once the password is given, opening the book (stretching the password into the keys, reading
     // every table, converting an earlier build's encryption) is shown as under way until the start
-    // ends or asks again.
+    // ends or asks again. The stretching starts before that window comes up.
     DatabaseMobu.setPasswordPrompt([this](const QString &table) {
         std::optional<QString> pw = DatabaseMobu.wrongPasswords() > 0 ? m_messages.passwordAgain(table, WrongPasswordText)
                                                                        : m_messages.password(table);
-        if (pw)
+        if (pw) {
+            DatabaseMobu.stretchAhead(*pw);
             m_messages.busy(OpeningText);
+        }
         return pw;
     });
 

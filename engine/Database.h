@@ -163,6 +163,9 @@ public:
     // had been asked there. Asks nothing when no prompt would be asked: the table is open or plain,
     // a password this session knows is tried first, or its file could not have been encrypted.
     void promptAhead(const QString &table);
+    // Starts stretching a password just given into the folder's key on another thread; whatever
+    // first needs that key waits for it (the prompt's caller goes on meanwhile: its busy window).
+    void stretchAhead(const QString &password) { m_keyring.stretchAhead(password); }
     // Wrong passwords given so far to the prompt now asking (PromptAttempts after an open that failed
     // on them; 0 once one opened the table).
     int wrongPasswords() const { return m_wrongPasswords; }

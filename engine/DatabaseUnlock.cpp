@@ -125,7 +125,7 @@ void Database::promptAhead(const QString &table)
         return;
     m_wrongPasswords = 0;
     m_answerAhead = m_prompt(def.name);
-    if (*m_answerAhead && !(*m_answerAhead)->isEmpty())
+    if (*m_answerAhead)
         m_keyring.stretchAhead(**m_answerAhead);
 }
 

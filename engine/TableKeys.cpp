@@ -132,7 +132,7 @@ void TableKeys::stretchAhead(const QString &password)
     }
     const QByteArray pw = password.toUtf8();
     const QByteArray id = masterId(s, pw);
-    if (s.isEmpty() || m_masters.contains(id) || (m_ahead.valid() && m_aheadId == id))
+    if (s.isEmpty() || pw.isEmpty() || m_masters.contains(id) || (m_ahead.valid() && m_aheadId == id))
         return;
     settle();
     try {

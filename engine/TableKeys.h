@@ -47,8 +47,9 @@ public:
     // Takes the master keys another session stretched, to read a copy of its folder.
     void addMastersOf(const TableKeys &other);
     // Starts stretching a password with the folder's salt on another thread and returns at once;
-    // the first key asked of it waits for the stretch to end. Nothing is started when the folder has
-    // no salt (or a damaged one: the key asked later says so) or the password was stretched before.
+    // the first key asked of it waits for the stretch to end. Nothing is started for an empty
+    // password, when the folder has no salt (or a damaged one: the key asked later says so), or when
+    // the password was stretched before. A stretch of another password under way is waited for first.
     void stretchAhead(const QString &password);
 
     // Gives an SQLCipher handle a raw key ("" leaves it plain).
