@@ -15,6 +15,13 @@ QString shippedFolder(const QString &binFolder)
     return QFileInfo(installed).isDir() ? installed : bin.absolutePath();
 }
 
+QString iconFolder(const QString &binFolder)
+{
+    const QDir bin(binFolder.isEmpty() ? QCoreApplication::applicationDirPath() : binFolder);
+    const QString installed = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral(MOBULY_DATA_FROM_BIN "/../icons/hicolor")));
+    return QFileInfo(installed).isDir() ? installed : QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../icons")));
+}
+
 QString userFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("mobuly"));

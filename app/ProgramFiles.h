@@ -12,6 +12,9 @@
 namespace ProgramFiles {
 // The folder of the shipped files for a program in binFolder (default: this program's folder).
 QString shippedFolder(const QString &binFolder = {});
+// The folder of the program's icon files in the hicolor layout (<n>x<n>/apps/mobuly.png): the
+// package's icon theme folder when installed, build/icons in a build tree.
+QString iconFolder(const QString &binFolder = {});
 // The user's configuration folder of Mobuly (it need not exist).
 QString userFolder();
 // The name list file to read: the user's copy when there is one, otherwise the shipped file.

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramIcon.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,11 +49,21 @@ QImage image(int size)
     return img;
 }
 
-QIcon icon()
+QString iconFile(const QString &iconFolder, int size)
+{
+    return QDir(iconFolder).filePath(QStringLiteral("%1x%1/apps/mobuly.png").arg(size));
+}
+
+QIcon icon(const QString &iconFolder)
 {
     QIcon i;
-    for (int size : Sizes)
-        i.addPixmap(QPixmap::fromImage(image(size)));
+    for (int size : WindowSizes) {
+        const QString file = iconFolder.isEmpty() ? QString() : iconFile(iconFolder, size);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            i.addFile(file, QSize(size, size));
+        else
+            i.addPixmap(QPixmap::fromImage(image(size)));
+    }
     return i;
 }
 

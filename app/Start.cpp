@@ -50,7 +50,7 @@ Program run(QApplication &app, const Options &options)
         // The title "モブリー１" of the program's boxes is Dialogs::applicationTitle().
         QCoreApplication::setApplicationName(QStringLiteral("Mobuly"));
         QGuiApplication::setDesktopFileName(QStringLiteral("mobuly"));
-        QApplication::setWindowIcon(ProgramIcon::icon());
+        QApplication::setWindowIcon(ProgramIcon::icon(ProgramFiles::iconFolder()));
         // The style, the font and Qt's own texts (context menus, file, print and preview dialogs)
         // in Japanese, from the system's Qt translations when they are installed.
         AppStyle::apply(app);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Mobuly [FOLDER]: the household account book.
 #include "Start.h"
+#include "WarmUp.h"
 #include "data/ProgramOptions.h"
 #include "data/Tables.h"
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     // --help and --version are answered before the window system is reached.
     if (const int rc = ProgramOptions::answer(argc, argv, usage()); rc >= 0)
         return rc;
+    Start::warmUp();
     QApplication app(argc, argv);
     Start::Options options;
     options.arguments = QCoreApplication::arguments();

@@ -3,6 +3,7 @@
 // FOLDER/<n>x<n>/apps/mobuly.png (the layout of the hicolor icon theme).
 #include "ProgramIcon.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -15,8 +16,9 @@ int main(int argc, char **argv)
     }
     const QDir root(app.arguments().at(1));
     for (int size : ProgramIcon::Sizes) {
-        const QString dir = root.filePath(QStringLiteral("%1x%1/apps").arg(size));
-        if (!QDir().mkpath(dir) || !ProgramIcon::image(size).save(QDir(dir).filePath(QStringLiteral("mobuly.png")))) {
+        const QString file = ProgramIcon::iconFile(root.path(), size);
+        const QString dir = QFileInfo(file).path();
+        if (!QDir().mkpath(dir) || !ProgramIcon::image(size).save(file)) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", qPrintable(dir));
             return 1;
         }

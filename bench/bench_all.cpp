@@ -8,14 +8,12 @@
 // size. BOOK (default $MOBULY_BENCH_BOOK, else a 20-year book made in a temporary folder) is copied
 // first, so the operations that write leave it as it was. BOOK40, when given, adds the start and the
 // clicks on a longer book.
-// bench_all --window FOLDER starts the program as main() does, shows the main window once and prints
-// the monotonic clock (ns) at the window mapped and the peak RSS in MB.
-// MOBULY_BENCH_PROBES=1 bench_all --window FOLDER prints the time of each step of the start to stderr,
-// with the main thread's processor time (what it did not spend waiting, as for the key of a locked book);
-// MOBULY_BENCH_NO_SPLASH=1 leaves the splash out.
+// The start rows run mobuly_window (the program's start from its own libraries, StartOnce.h);
+// bench_all --window FOLDER makes the same start inside this program.
 // bench_all --clicks FOLDER YEARS runs the clicks on FOLDER (changed) and prints their rows.
 #include "BareWindow.h"
 #include "BenchUtil.h"
+#include "StartOnce.h"
 #include "tests/support/GuiKeys.h"
 #include "SyntheticBook.h"
 #include "app/AppStyle.h"
@@ -83,53 +81,6 @@ int runProgram(const QString &folder, const std::function<void(TDtmMobu &, TDtmS
     return 0;
 }
 
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// The start as main() makes it (names, icon, style, Qt's Japanese, the splash), to the main window
-// mapped; prints the monotonic clock then and the peak RSS.
-int startOnce(int argc, char **argv, const QString &folder)
-{
-    QElapsedTimer probe;
-    probe.start();
-    const bool probes = qEnvironmentVariableIsSet("MOBULY_BENCH_PROBES");
-    auto mark = [&](const char *what) {
-        if (probes)
-        {
-            timespec cpu{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-            std::fprintf(stderr, "%-28s %7.1f ms  cpu %7.1f\n", what, probe.nsecsElapsed() / 1e6, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
-        }
-    };
-    if (probes)
-        std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));
-    QApplication app(argc, argv);
-    mark("application");
-    bench::QuietMessages quiet;
-    Dialogs::setResponder(&quiet);
-    // MOBULY_BENCH_NO_SPLASH=1 starts without it, to tell what the splash costs of its own.
-    Start::Options options;
-    options.arguments = {QStringLiteral("Mobuly"), folder};
-    options.splash = !qEnvironmentVariableIsSet("MOBULY_BENCH_NO_SPLASH");
-    options.probe = mark;
-    const Start::Program program = Start::run(app, options);
-    if (program.result != TDtmMobu::StartResult::Ok)
-        return 1;
-    if (!QTest::qWaitForWindowExposed(program.form.get()))
-        return 1;
-    QCoreApplication::processEvents();
-    mark("mapped and painted");
-    const qint64 ns = monotonicNs();
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("%lld %ld\n", static_cast<long long>(ns), u.ru_maxrss / 1024);
-    return 0;
-}
-
 struct Figures {
     double ms = 1e300;
     long rssMb = 0;
@@ -141,7 +92,7 @@ Figures startProcess(const QString &program, const QStringList &args)
 {
     Figures f;
     QProcess p;
-    const qint64 before = monotonicNs();
+    const qint64 before = bench::monotonicNs();
     p.start(program, args);
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
@@ -176,11 +127,15 @@ std::pair<Figures, Figures> startAlternating(const std::function<Figures()> &a, 
     return {fa, fb};
 }
 
+// The program the start rows time: Mobuly's own libraries and main()'s steps (mobuly_window).
+QString windowProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mobuly_window"));
+}
+
 std::pair<Figures, Figures> startBoth(const QString &a, const QString &b, int runs)
 {
-    const QString self = QCoreApplication::applicationFilePath();
-    return startAlternating([&] { return startProcess(self, {QStringLiteral("--window"), a}); },
-                            [&] { return startProcess(self, {QStringLiteral("--window"), b}); }, runs);
+    return startAlternating([&] { return startProcess(windowProgram(), {a}); }, [&] { return startProcess(windowProgram(), {b}); }, runs);
 }
 
 // One line of the table: the figure, its bound, their ratio and the ratio the operation may reach
@@ -750,7 +705,7 @@ void statements(TDtmMobu &dm)
 int main(int argc, char **argv)
 {
     if (argc > 2 && QByteArray(argv[1]) == "--window")
-        return startOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return bench::startOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
     const bool onlyStatements = argc > 1 && QByteArray(argv[1]) == "--statements";
     if (onlyStatements) {
         argv[1] = argv[0];
@@ -796,7 +751,7 @@ int main(int argc, char **argv)
     for (const auto &[folder, years] : {std::pair{book, 20}, std::pair{book40, 40}}) {
         if (folder.isEmpty())
             continue;
-        const auto [a, b] = startAlternating([&] { return startProcess(self, {QStringLiteral("--window"), folder}); },
+        const auto [a, b] = startAlternating([&] { return startProcess(windowProgram(), {folder}); },
                                              [&] { return startProcess(bare, {}); }, 5);
         row(QStringLiteral("start to main window, %1 years (bound: bare Qt window)").arg(years), a.ms, b.ms, StartTarget);
         row(QStringLiteral("peak RSS, %1 years (bound: bare Qt window)").arg(years), double(a.rssMb), double(b.rssMb), MemoryTarget, "MB");

@@ -55,7 +55,10 @@ void Database::open(const QString &folder)
     finishKeyChange();
     const QByteArray mainPath = QDir(m_folder).filePath(QLatin1String(MainFileName)).toUtf8();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    // The connection is used by one thread at a time (the program's own), so it goes without the
+    // mutex SQLite would otherwise take and release around every step and every column read.
+    const int rc = sqlite3_open_v2(mainPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? errText(db) : QStringLiteral("out of memory");
         sqlite3_close(db);

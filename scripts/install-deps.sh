@@ -3,7 +3,7 @@
 # Installs the Debian 12 packages Mobuly needs, only those missing.
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libssl-dev
-      libuchardet-dev
+      libuchardet-dev libfontconfig-dev
       fonts-ipafont-gothic qt6-translations-l10n ccache poppler-utils xvfb xauth x11-utils dpkg-dev lintian
       appstream desktop-file-utils man-db)
 missing=()
