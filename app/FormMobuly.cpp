@@ -146,7 +146,10 @@ TFormMobuly::TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zei
         connect(tabs, &QTabWidget::currentChanged, tabs, fit);
         fit(tabs->currentIndex());
     }
+}
 
+void TFormMobuly::enterFirstPage()
+{
     // Creation: the input sheet with the cash page, first tabs everywhere, then the cash page entered.
     PageControlMain->setCurrentIndex(0);
     checkTopButton(MobuPage::InputSheet);

@@ -112,6 +112,10 @@ public:
     TFormMobuly(TDtmMobu &mobu, TDtmShuukei &shuukei, TDtmZeiHoken &zeiHoken, const QStringList &arguments,
                 const QString &programFolder = {}, QWidget *parent = nullptr);
     ~TFormMobuly() override;
+    // The window is built without reading the data (the start builds it while the key of a locked
+    // book is stretched); this then puts the first tabs in front and enters the cash page, once the
+    // data modules have started.
+    void enterFirstPage();
 
     TDtmMobu &dtmMobu() { return m_mobu; }
     TDtmShuukei &dtmShuukei() { return m_shuukei; }

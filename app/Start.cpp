@@ -66,16 +66,27 @@ Program run(QApplication &app, const Options &options)
         step("splash shown");
     }
 
-    // The data modules first, in this order; they outlive the main window.
+    // The data modules, in this order; they outlive the main window. The main module takes the
+    // folder first, where a locked book asks for its password; while the password is stretched into
+    // the key on another thread, the main window's widgets are built, which read no data. Then the
+    // data is opened with the key, the other modules start, and the window enters its first page.
     Program p;
     TDtmMobu::backupHint = &AutoBackup::newestCopyHint;
     p.mobu = std::make_unique<TDtmMobu>(Dialogs::instance());
-    p.result = p.mobu->start(options.arguments);
+    p.result = p.mobu->startFolder(options.arguments);
     if (p.result == TDtmMobu::StartResult::Terminate)
         return p; // the module has said why; no window is shown
-    step("main data module");
+    step("data folder");
     p.shuukei = std::make_unique<TDtmShuukei>(*p.mobu);
     p.zei = std::make_unique<TDtmZeiHoken>(*p.mobu);
+    p.form = std::make_unique<TFormMobuly>(*p.mobu, *p.shuukei, *p.zei, options.arguments, options.programFolder);
+    step("main window built");
+    p.result = p.mobu->startData();
+    if (p.result == TDtmMobu::StartResult::Terminate) {
+        p.form.reset(); // never shown
+        return p;
+    }
+    step("main data module");
     try {
         p.shuukei->start();
         p.zei->start();
@@ -83,9 +94,8 @@ Program run(QApplication &app, const Options &options)
         reportException(std::current_exception());
     }
     step("summary and tax modules");
-
-    p.form = std::make_unique<TFormMobuly>(*p.mobu, *p.shuukei, *p.zei, options.arguments, options.programFolder);
-    step("main window built");
+    p.form->enterFirstPage();
+    step("first page entered");
     splash.reset();
     if (options.size.isValid())
         p.form->resize(options.size);

@@ -42,8 +42,9 @@ struct Program {
     ~Program();
 };
 
-// Starts the program on the application: the data modules in their order, then the main window,
-// shown (not yet waited for). When the main module's start ends the program (result Terminate) it
+// Starts the program on the application: the main data module's folder, the main window's widgets
+// (built while a locked book's key is stretched), the data modules' data, the window's first page,
+// and the window shown (not yet waited for). When the main module's start ends the program (result Terminate) it
 // has said why, and no window is made; mobu is kept for the caller to look at.
 Program run(QApplication &app, const Options &options);
 

@@ -4,7 +4,8 @@
 // main window mapped and painted; prints the monotonic clock then (ns) and the peak RSS (MB). Run by
 // mobuly_window (the program's own libraries and nothing else, the figure the start rows use) and by
 // `bench_all --window`.
-// MOBULY_BENCH_PROBES=1 prints the time of each step of the start to stderr; MOBULY_BENCH_NO_SPLASH=1
+// MOBULY_BENCH_PROBES=1 prints the time of each step of the start to stderr, with the main thread's
+// processor time (what it did not spend waiting, as for the key of a locked book); MOBULY_BENCH_NO_SPLASH=1
 // leaves the splash out.
 #include "BenchUtil.h"
 #include "app/FormMobuly.h"
@@ -32,8 +33,11 @@ inline int startOnce(int argc, char **argv, const QString &folder)
     probe.start();
     const bool probes = qEnvironmentVariableIsSet("MOBULY_BENCH_PROBES");
     auto mark = [&](const char *what) {
-        if (probes)
-            std::fprintf(stderr, "%-28s %7.1f ms\n", what, probe.nsecsElapsed() / 1e6);
+        if (!probes)
+            return;
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "%-28s %7.1f ms  cpu %7.1f\n", what, probe.nsecsElapsed() / 1e6, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
     };
     if (probes)
         std::fprintf(stderr, "main entered at %lld ns\n", static_cast<long long>(monotonicNs()));

@@ -25,12 +25,14 @@ TDtmMobu::TDtmMobu(UserMessages &messages)
     DatabaseMobu.registerTables(Tables::all());
     // Once the password is given, opening the book (stretching the password into the keys, reading
     // every table, converting an earlier build's encryption) is shown as under way until the start
-    // ends or asks again.
+    // ends or asks again. The stretching starts before that window comes up.
     DatabaseMobu.setPasswordPrompt([this](const QString &table) {
         std::optional<QString> pw = DatabaseMobu.wrongPasswords() > 0 ? m_messages.passwordAgain(table, WrongPasswordText)
                                                                        : m_messages.password(table);
-        if (pw)
+        if (pw) {
+            DatabaseMobu.stretchAhead(*pw);
             m_messages.busy(OpeningText);
+        }
         return pw;
     });
 
@@ -157,11 +159,13 @@ void TDtmMobu::setupAccountQuery(Query &q, int from, int to, bool withSiharaibi)
 
 TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
 {
+    const StartResult r = startFolder(arguments);
+    return r == StartResult::Ok ? startData() : r;
+}
+
+TDtmMobu::StartResult TDtmMobu::startFolder(const QStringList &arguments)
+{
     m_terminate = false;
-    const struct BusyEnd {
-        UserMessages &m;
-        ~BusyEnd() { m.busyEnd(); }
-    } busyEnd{m_messages};
     // 1. Disconnect.
     for (Cursor *c : listCursors())
         c->close();
@@ -190,7 +194,23 @@ TDtmMobu::StartResult TDtmMobu::start(const QStringList &arguments)
         m_messages.plain(ErrorText::shown(e));
         m_terminate = true;
     }
+    // A locked book asks for its password here: its key is stretched while the caller goes on.
+    if (DatabaseMobu.isOpen()) {
+        try {
+            DatabaseMobu.promptAhead(QStringLiteral("NyuuryokuData"));
+        } catch (const EngineError &) {
+            // Said by the access test that follows.
+        }
+    }
+    return StartResult::Ok;
+}
 
+TDtmMobu::StartResult TDtmMobu::startData()
+{
+    const struct BusyEnd {
+        UserMessages &m;
+        ~BusyEnd() { m.busyEnd(); }
+    } busyEnd{m_messages};
     // 5. The data must be reachable, or the program ends here.
     try {
         DatabaseMobu.isEncrypted(QStringLiteral("NyuuryokuData"));

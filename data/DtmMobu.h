@@ -23,6 +23,13 @@ public:
     // Terminate: the data cannot be reached and the program must end now.
     // Incomplete: a table failed to open; the engine's message was shown and the rest skipped.
     StartResult start(const QStringList &arguments);
+    // The same sequence in two halves, for the program's start to build the main window between
+    // them (app/Start): the folder and the connection (steps 1-4), where a locked book asks for its
+    // password and has it stretched into the key on another thread; then the data opened with that
+    // key (steps 5-18), which waits for it. start() is the one after the other; an Ok from the first
+    // half is followed by the second.
+    StartResult startFolder(const QStringList &arguments);
+    StartResult startData();
     bool terminateRequested() const { return m_terminate; }
 
     static QString getMyDocumentsPath();

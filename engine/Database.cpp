@@ -100,6 +100,7 @@ void Database::close()
     m_attached.clear();
     m_keys.clear();
     m_failedTable.clear();
+    m_answerAhead.reset();
     m_keyring.setFolder(m_folder); // the salt is read again on the next open
 }
 

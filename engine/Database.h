@@ -157,6 +157,16 @@ public:
     void addPassword(const QString &password);
     void forgetPasswords();
     void setPasswordPrompt(PasswordPrompt prompt) { m_prompt = std::move(prompt); }
+    // Asks for the password of a locked table now, before the table is needed, and stretches the
+    // answer into the key on another thread while the caller goes on with work that needs no key.
+    // The next unlock takes the answer as the prompt's first and waits for the key; what follows
+    // (a wrong password asked again, three wrong ones, a cancel, a damaged file) is as if the prompt
+    // had been asked there. Asks nothing when no prompt would be asked: the table is open or plain,
+    // a password this session knows is tried first, or its file could not have been encrypted.
+    void promptAhead(const QString &table);
+    // Starts stretching a password just given into the folder's key on another thread; whatever
+    // first needs that key waits for it (the prompt's caller goes on meanwhile: its busy window).
+    void stretchAhead(const QString &password) { m_keyring.stretchAhead(password); }
     // Wrong passwords given so far to the prompt now asking (PromptAttempts after an open that failed
     // on them; 0 once one opened the table).
     int wrongPasswords() const { return m_wrongPasswords; }
@@ -295,6 +305,7 @@ private:
     QHash<QString, QString> m_keys; // table -> raw key it was opened with ("" for plain)
     QStringList m_passwords;
     PasswordPrompt m_prompt;
+    std::optional<std::optional<QString>> m_answerAhead; // promptAhead's answer, until an unlock takes it
     int m_wrongPasswords = 0;
     std::function<void(const QString &)> m_keyChangeHook;
     bool m_converted = false;

@@ -94,7 +94,7 @@ void Database::unlock(const QString &name)
             throw EngineError(QStringLiteral("テーブル %1 はパスワードで保護されています。").arg(name));
         if (asked == PromptAttempts)
             throw EngineError(QStringLiteral("テーブル %1 のパスワードが違います。").arg(name));
-        const std::optional<QString> pw = m_prompt(name);
+        const std::optional<QString> pw = asked == 0 && m_answerAhead ? *std::exchange(m_answerAhead, std::nullopt) : m_prompt(name);
         if (!pw)
             throw EngineError(QStringLiteral("テーブル %1 のパスワードが入力されませんでした。").arg(name));
         if (attachKeyed(name, *pw)) {
@@ -112,6 +112,21 @@ void Database::unlock(const QString &name)
             throw damagedUnderPassword();
         }
     }
+}
+
+void Database::promptAhead(const QString &table)
+{
+    requireOpen();
+    const TableDef &def = tableDef(table);
+    const QString path = tableFile(def.name);
+    // The conditions under which unlock() comes to its prompt at once.
+    if (!m_prompt || m_answerAhead || m_attached.contains(def.name) || m_keys.contains(def.name) || !m_passwords.isEmpty()
+        || !QFileInfo(path).isFile() || fileIsPlain(path) || !mayBeEncrypted(def, path))
+        return;
+    m_wrongPasswords = 0;
+    m_answerAhead = m_prompt(def.name);
+    if (*m_answerAhead)
+        m_keyring.stretchAhead(**m_answerAhead);
 }
 
 // Whether the password opens an encrypted table of the folder other than `except` (one attached

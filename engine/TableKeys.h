@@ -8,11 +8,18 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <future>
 
 struct sqlite3;
 
 class TableKeys {
 public:
+    TableKeys() = default;
+    // Waits for a stretching still under way: no thread outlives the keys it makes.
+    ~TableKeys();
+    TableKeys(const TableKeys &) = delete;
+    TableKeys &operator=(const TableKeys &) = delete;
+
     static constexpr int KdfIterations = 256000; // PBKDF2-HMAC-SHA512 of the password, once per folder
     static constexpr const char *KeyFileName = "MobuKey.salt";
 
@@ -39,17 +46,29 @@ public:
     QString keyLike(const QString &table, const QString &other, const QString &otherKey);
     // Takes the master keys another session stretched, to read a copy of its folder.
     void addMastersOf(const TableKeys &other);
+    // Starts stretching a password with the folder's salt on another thread and returns at once;
+    // the first key asked of it waits for the stretch to end. Nothing is started for an empty
+    // password, when the folder has no salt (or a damaged one: the key asked later says so), or when
+    // the password was stretched before. A stretch of another password under way is waited for first.
+    void stretchAhead(const QString &password);
 
     // Gives an SQLCipher handle a raw key ("" leaves it plain).
     static void key(sqlite3 *handle, const QString &rawKey);
 
 private:
     QByteArray masterKey(const QByteArray &salt, const QString &password);
+    static QByteArray masterId(const QByteArray &salt, const QByteArray &password);
+    static QByteArray stretch(const QByteArray &salt, const QByteArray &password);
+    // The stretch under way, waited for and kept with the others.
+    void settle() const;
     static QString keyUnder(const QByteArray &master, const QString &table);
 
     QString m_folder;
     QByteArray m_salt; // of the folder, once read
     // Stretched master keys by salt and a digest of the password: stretching is what takes time,
     // so a password is stretched once a session per folder.
-    QHash<QByteArray, QByteArray> m_masters;
+    mutable QHash<QByteArray, QByteArray> m_masters;
+    // The one stretch running on another thread (stretchAhead), by the id it is kept under.
+    mutable QByteArray m_aheadId;
+    mutable std::future<QByteArray> m_ahead;
 };

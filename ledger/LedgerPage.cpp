@@ -150,7 +150,10 @@ LedgerPage::LedgerPage(TDtmMobu &dm, LedgerKind kind, QWidget *parent)
     });
 
     Nendo::addFiscalYearList(dm, this, [this](int nendo) { showNendo(nendo); });
-    fillNendoList();
+    // Entering the page fills both lists again; the start makes the page before the data is open
+    // (while a locked book's key is stretched), when nothing is read.
+    if (dm.TableNendoList->isOpen())
+        fillNendoList();
     fillKouzaList();
 }
 

@@ -106,6 +106,10 @@ void CursorModel::setHeaderCaption(int c, const QString &caption)
 void CursorModel::refreshLookups()
 {
     m_lookups.clear();
+    // A closed cursor shows no rows: the lists are read when it opens (a reset), not while a grid is
+    // made before the data is open (the main window is built while a locked book's key is stretched).
+    if (!m_cursor || !m_cursor->isOpen())
+        return;
     for (const GridColumn &col : std::as_const(m_columns)) {
         QHash<QString, QString> map;
         if (col.lookupItems)

@@ -149,7 +149,7 @@ public:
     void setCellStyle(CellStyler s) { m_cellStyle = std::move(s); }
     void setEvenRowBackground(const QColor &c) { m_evenBackground = c; }
     void setHeaderCaption(int c, const QString &caption); // e.g. month headers set at run time
-    void refreshLookups(); // re-reads the lookup lists (also done on every reset)
+    void refreshLookups(); // re-reads the lookup lists (also done on every reset); none while the cursor is closed
     QString lookupText(int c, const QVariant &key) const;
 
     // While the grid is hidden, changes of the cursor are not followed: the model answers from the

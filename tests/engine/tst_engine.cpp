@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <optional>
 
 class TestEngine : public QObject {
@@ -778,6 +780,117 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(db->select(QStringLiteral("SELECT count(*) FROM NyuuryokuData")).value(0, 0).toInt(), 2);
         db->checkTable(QStringLiteral("NyuuryokuData"));
+    }
+
+    // A table's key is HMAC-SHA256 of its name under PBKDF2-HMAC-SHA512 of the password (256,000
+    // rounds, the folder's salt), made here by OpenSSL's own functions: passwords around the
+    // SHA-512 block of 128 bytes, where the HMAC hashes a longer one first, and not ASCII.
+    void tableKeysAreTheStandardStretch_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("short") << QStringLiteral("abc123");
+        QTest::newRow("japanese") << QStringLiteral("家計簿のひみつ2026");
+        QTest::newRow("127 bytes") << QString(127, QLatin1Char('p'));
+        QTest::newRow("128 bytes") << QString(128, QLatin1Char('p'));
+        QTest::newRow("129 bytes") << QString(129, QLatin1Char('p'));
+        QTest::newRow("300 bytes") << QString(100, QChar(0x5BB6)); // three bytes each in UTF-8
+    }
+    void tableKeysAreTheStandardStretch()
+    {
+        QFETCH(QString, password);
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        const QByteArray pw = password.toUtf8();
+        unsigned char master[32];
+        QVERIFY(PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                                  Database::KdfIterations, EVP_sha512(), sizeof master, master));
+        const QByteArray label = QByteArrayLiteral("mobuly table key\nnyuuryokudata");
+        unsigned char mac[32];
+        unsigned int len = sizeof mac;
+        QVERIFY(HMAC(EVP_sha256(), master, sizeof master, reinterpret_cast<const unsigned char *>(label.constData()), size_t(label.size()), mac, &len));
+        const QString expected = QStringLiteral("x'%1'").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac), int(len)).toHex().toUpper()));
+        TableKeys keys;
+        QCOMPARE(keys.tableKeyFor(QStringLiteral("NyuuryokuData"), password, salt), expected);
+        // Stretched ahead on another thread: the same key.
+        TableKeys ahead;
+        ahead.setFolder(folder->path());
+        ahead.setSalt(salt);
+        ahead.stretchAhead(password);
+        QCOMPARE(ahead.tableKey(QStringLiteral("NyuuryokuData"), password), expected);
+    }
+
+    // The password asked ahead (the start asks it before it opens the tables and goes on while it
+    // is stretched) is the prompt's first answer: what follows is as if it had been asked at the
+    // table's first use. Each answer is asked with the wrong passwords given so far.
+    void passwordAskedAheadIsThePromptsFirstAnswer_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("answers");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<int>>("wrongBefore");
+        const std::optional<QString> none;
+        QTest::newRow("right") << QList<std::optional<QString>>{QString("abc123")} << true << QString() << QList<int>{0};
+        QTest::newRow("wrong, then right") << QList<std::optional<QString>>{QString("x"), QString("abc123")} << true << QString() << QList<int>{0, 1};
+        QTest::newRow("three wrong") << QList<std::optional<QString>>{QString("x"), QString("y"), QString("z")} << false
+                                     << QStringLiteral("パスワードが違います") << QList<int>{0, 1, 2};
+        QTest::newRow("cancelled ahead") << QList<std::optional<QString>>{none} << false << QStringLiteral("入力されませんでした") << QList<int>{0};
+        QTest::newRow("wrong, then cancelled") << QList<std::optional<QString>>{QString("x"), none} << false
+                                               << QStringLiteral("入力されませんでした") << QList<int>{0, 1};
+    }
+    void passwordAskedAheadIsThePromptsFirstAnswer()
+    {
+        QFETCH(QList<std::optional<QString>>, answers);
+        QFETCH(bool, opens);
+        QFETCH(QString, error);
+        QFETCH(QList<int>, wrongBefore);
+        db->setTablesPassword({QStringLiteral("NyuuryokuData"), QStringLiteral("KouzaList")}, QStringLiteral("abc123"));
+        reopen();
+        RecordingMessages msgs;
+        msgs.passwordAnswers = answers;
+        QList<int> wrong;
+        db->setPasswordPrompt([&](const QString &t) {
+            wrong << db->wrongPasswords();
+            return msgs.password(t);
+        });
+        db->promptAhead(QStringLiteral("NyuuryokuData"));
+        QCOMPARE(msgs.texts(QStringLiteral("password")).size(), 1);
+        if (opens) {
+            db->attach(QStringLiteral("NyuuryokuData"));
+            db->attach(QStringLiteral("KouzaList")); // opened with it, not asked again
+        } else {
+            try {
+                db->attach(QStringLiteral("NyuuryokuData"));
+                QFAIL("opened");
+            } catch (const EngineError &e) {
+                QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(wrong, wrongBefore);
+        QCOMPARE(msgs.passwordAnswers.size(), 0);
+        // Nothing is asked ahead for a plain table, or for one that is open.
+        db->promptAhead(QStringLiteral("ShokiSettei"));
+        if (opens)
+            db->promptAhead(QStringLiteral("NyuuryokuData"));
+        QCOMPARE(wrong, wrongBefore);
+    }
+
+    // A connection closed after the password was asked ahead (its stretch still under way) drops the
+    // answer: the next connection asks again.
+    void answerAheadGoesWithTheConnection()
+    {
+        db->setTablesPassword({QStringLiteral("NyuuryokuData")}, QStringLiteral("abc123"));
+        reopen();
+        int asked = 0;
+        db->setPasswordPrompt([&](const QString &) {
+            ++asked;
+            return std::optional<QString>(QStringLiteral("abc123"));
+        });
+        db->promptAhead(QStringLiteral("NyuuryokuData"));
+        db->close();
+        db->open(folder->path());
+        db->promptAhead(QStringLiteral("NyuuryokuData"));
+        QCOMPARE(asked, 2);
+        db->attach(QStringLiteral("NyuuryokuData"));
+        QCOMPARE(asked, 2);
     }
 
     // A table the folder lacks is made keyed like the table named, from the key that opened that
