@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes app/start-order.txt: the functions of the program that one start runs (to the main window
-# painted, on a synthetic book), as the code sections gold lays side by side (see CMakeLists.txt).
+# painted, on a synthetic book), as the code sections gold lays side by side (see CMakeLists.txt),
+# sorted by name so that a new list differs from the old one only where the start changed.
 # Run it after a change to what the start does, on a build made with scripts/build.sh; it needs
 # valgrind and xvfb-run. A list that lags behind the code only leaves new functions unordered.
 #   scripts/start-order.sh                    profile a start and write the list
@@ -44,5 +45,5 @@ awk -v program="mobuly_window" '
       if (n ~ /[CD]1E/) { v = n; sub(/C1E/, "C2E", v); sub(/D1E/, "D2E", v); print ".text." v }
     }
   }
-' "$profile" > "$root/app/start-order.txt"
+' "$profile" | LC_ALL=C sort -u > "$root/app/start-order.txt"
 echo "app/start-order.txt: $(wc -l < "$root/app/start-order.txt") sections"
